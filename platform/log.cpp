@@ -1,0 +1,289 @@
+#include "platform/log.h"
+
+#include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct LogState {
+  FILE* file;
+  bool opened;
+  char* path;
+  bool flush;
+  pthread_mutex_t lock;
+};
+
+LogState log_state = {nullptr, false, nullptr, true, PTHREAD_MUTEX_INITIALIZER};
+
+const char* last_error = "Unknown";
+
+struct OptionsState {
+  bool read;
+  char* text;
+};
+
+OptionsState options_state = {false, nullptr};
+
+const char LOGFILE_DIRECTIVE[] = "ZENT_LOGFILE=";
+
+// Opens the log on the first call. Returns true when the call was the
+// directive, which is never written itself.
+bool log_open_first(const char* format) {
+  log_state.opened = true;
+  const char* env_path = getenv("ZENT_LOGFILE");
+  const char* env_flags = getenv("ZENT_LOGFILE_FLAGS");
+  bool directive = strncmp(format, LOGFILE_DIRECTIVE, sizeof LOGFILE_DIRECTIVE - 1) == 0;
+  const char* path = env_path;
+  if (directive && !env_path) path = format + sizeof LOGFILE_DIRECTIVE - 1;
+  if (path) {
+    const char* mode = "w";
+    if (path[0] == '>' && path[1] == '>') {
+      path += 2;
+      mode = "a";
+    } else if (path[0] == '>') {
+      path += 1;
+    }
+    if (env_flags) mode = env_flags;
+    log_state.path = strdup(path);
+    log_state.file = fopen(path, mode);
+  }
+  return directive;
+}
+
+void log_write_locked(const char* format, va_list args) {
+  if (static_cast<unsigned char>(format[0]) == 0x13) {
+    if (strcmp(format + 1, "FLUSH") == 0) log_state.flush = true;
+    else if (strcmp(format + 1, "NOFLUSH") == 0) log_state.flush = false;
+    return;
+  }
+  if (!log_state.file) return;
+  int seconds = 0, microseconds = 0;
+  zent_time_now(&seconds, &microseconds);
+  fprintf(log_state.file, "[%d:%02d:%02d.%02d] ", seconds / 3600, (seconds / 60) % 60, seconds % 60,
+          microseconds / 10000);
+  vfprintf(log_state.file, format, args);
+  if (log_state.flush && log_state.path) {
+    fclose(log_state.file);
+    log_state.file = fopen(log_state.path, "a");
+  }
+}
+
+void log_write_plain_locked(const char* format, ...) ZENT_PRINTF(1, 2);
+void log_write_plain_locked(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  log_write_locked(format, args);
+  va_end(args);
+}
+
+const char* options_text() {
+  if (!options_state.read) {
+    options_state.read = true;
+    const char* env = getenv("ZENT_OPTIONS");
+    options_state.text = strdup(env ? env : "");
+  }
+  return options_state.text ? options_state.text : "";
+}
+
+// The text right after "[name:" in the options, or null when absent.
+const char* option_value(const char* name) {
+  char key[80];
+  snprintf(key, sizeof key, "[%.60s:", name);
+  const char* found = strstr(options_text(), key);
+  return found ? found + strlen(key) : nullptr;
+}
+
+bool display_available() {
+  const char* x = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  return (x && x[0]) || (wayland && wayland[0]);
+}
+
+}  // namespace
+
+void zent_log(const char* format, ...) {
+  pthread_mutex_lock(&log_state.lock);
+  if (!format) {
+    log_state.opened = true;
+    if (log_state.file) fclose(log_state.file);
+    log_state.file = nullptr;
+    free(log_state.path);
+    log_state.path = nullptr;
+    pthread_mutex_unlock(&log_state.lock);
+    return;
+  }
+  if (!log_state.opened) {
+    bool directive = log_open_first(format);
+    log_write_plain_locked("Logfile \"%s\" opened\n", log_state.path ? log_state.path : "");
+    log_write_plain_locked("ZENT 0.31\n");
+    if (directive) {
+      pthread_mutex_unlock(&log_state.lock);
+      return;
+    }
+  }
+  va_list args;
+  va_start(args, format);
+  log_write_locked(format, args);
+  va_end(args);
+  pthread_mutex_unlock(&log_state.lock);
+}
+
+void zent_log_close() { zent_log(nullptr); }
+
+void zent_error(const char* text) {
+  zent_log("Error: %s\n", text);
+  last_error = text;
+}
+
+const char* zent_last_error() { return last_error; }
+
+int zent_option_bool(const char* name, int default_value) {
+  const char* value = option_value(name);
+  if (!value) return default_value;
+  if (strncmp(value, "yes]", 4) == 0 || strncmp(value, "on]", 3) == 0) return 1;
+  if (strncmp(value, "no]", 3) == 0 || strncmp(value, "off]", 4) == 0) return 0;
+  zent_log("unrecognized setting for %s\n", name);
+  return default_value;
+}
+
+int zent_option_int(const char* name, int default_value) {
+  const char* value = option_value(name);
+  if (!value) return default_value;
+  const char* p = value;
+  while (*p == ' ' || *p == '\t') p++;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') {
+    zent_log("unrecognized setting for %s\n", name);
+    return default_value;
+  }
+  long long number = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (number < 0x7fffffffLL + 1) number = number * 10 + (*p - '0');
+    p++;
+  }
+  if (negative) number = -number;
+  if (number > 0x7fffffffLL) number = 0x7fffffffLL;
+  if (number < -0x7fffffffLL - 1) number = -0x7fffffffLL - 1;
+  return static_cast<int>(number);
+}
+
+void zent_message_box(const char* title, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  fprintf(stderr, "%s: %s%s", title, text, text[0] && text[strlen(text) - 1] == '\n' ? "" : "\n");
+  if (display_available()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr);
+}
+
+unsigned zent_time_ms() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned>(static_cast<unsigned long long>(now.tv_sec) * 1000u + now.tv_nsec / 1000000);
+}
+
+int zent_time_now(int* seconds, int* microseconds) {
+  unsigned ms = zent_time_ms();
+  *seconds = static_cast<int>(ms / 1000);
+  *microseconds = static_cast<int>(ms % 1000) * 1000;
+  return 1;
+}
+
+void zent_sleep(int seconds, int microseconds) {
+  int now_s, now_us;
+  zent_time_now(&now_s, &now_us);
+  long long target = (static_cast<long long>(now_s) + seconds) * 1000000 + now_us + microseconds;
+  long long span_ms = static_cast<long long>(seconds) * 1000 + microseconds / 1000;
+  if (span_ms >= 2) span_ms -= 1;
+  if (span_ms > 0) {
+    timespec wait = {static_cast<time_t>(span_ms / 1000), static_cast<long>(span_ms % 1000) * 1000000};
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+  }
+  for (;;) {
+    zent_time_now(&now_s, &now_us);
+    if (static_cast<long long>(now_s) * 1000000 + now_us >= target) break;
+    sched_yield();
+  }
+}
+
+struct ZentMutex {
+  pthread_mutex_t mutex;
+};
+
+ZentMutex* zent_mutex_create() {
+  ZentMutex* mutex = static_cast<ZentMutex*>(malloc(sizeof(ZentMutex)));
+  if (!mutex) return nullptr;
+  if (pthread_mutex_init(&mutex->mutex, nullptr) != 0) {
+    free(mutex);
+    return nullptr;
+  }
+  return mutex;
+}
+
+void zent_mutex_close(ZentMutex* mutex) {
+  if (!mutex) return;
+  pthread_mutex_destroy(&mutex->mutex);
+  free(mutex);
+}
+
+int zent_mutex_lock(ZentMutex* mutex) { return pthread_mutex_lock(&mutex->mutex) == 0 ? 1 : 0; }
+
+void zent_mutex_unlock(ZentMutex* mutex) { pthread_mutex_unlock(&mutex->mutex); }
+
+int zent_vector_init(ZentVector* vector, int element_size) {
+  vector->items = malloc(static_cast<size_t>(element_size) * 16);
+  vector->capacity = vector->items ? 16 : 0;
+  vector->count = 0;
+  vector->element_size = element_size;
+  return vector->items ? 1 : 0;
+}
+
+void zent_vector_free(ZentVector* vector) {
+  free(vector->items);
+  vector->items = nullptr;
+  vector->capacity = 0;
+  vector->count = 0;
+}
+
+int zent_vector_append(ZentVector* vector, const void* element) {
+  size_t size = static_cast<size_t>(vector->element_size);
+  if (vector->count == vector->capacity) {
+    int capacity = vector->capacity ? vector->capacity * 2 : 16;
+    void* grown = realloc(vector->items, static_cast<size_t>(capacity) * size);
+    if (!grown) return 0;
+    vector->items = grown;
+    vector->capacity = capacity;
+  }
+  unsigned char* slot = static_cast<unsigned char*>(vector->items) + static_cast<size_t>(vector->count) * size;
+  if (element) memcpy(slot, element, size);
+  else memset(slot, 0, size);
+  vector->count++;
+  return 1;
+}
+
+void zent_log_reset_for_test() {
+  pthread_mutex_lock(&log_state.lock);
+  if (log_state.file) fclose(log_state.file);
+  log_state.file = nullptr;
+  free(log_state.path);
+  log_state.path = nullptr;
+  log_state.opened = false;
+  log_state.flush = true;
+  pthread_mutex_unlock(&log_state.lock);
+}
+
+void zent_options_reset_for_test() {
+  free(options_state.text);
+  options_state.text = nullptr;
+  options_state.read = false;
+}

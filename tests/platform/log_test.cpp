@@ -1,0 +1,189 @@
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "support/testing.h"
+
+// The directive is the format text itself, as the file layer sends it.
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+
+namespace {
+
+// Each test starts the log from scratch, as a new process would.
+struct LogTest : ::testing::Test {
+  TempFolder folder;
+  EnvGuard logfile{"ZENT_LOGFILE", nullptr};
+  EnvGuard flags{"ZENT_LOGFILE_FLAGS", nullptr};
+  void SetUp() override { zent_log_reset_for_test(); }
+  void TearDown() override { zent_log_reset_for_test(); }
+};
+
+std::string strip_prefixes(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"(\[\d+:\d\d:\d\d\.\d\d\] )"), "");
+}
+
+TEST_F(LogTest, DirectiveWithAppendPathOpensTheFileAndIsNotWritten) {
+  std::string path = folder.file("out.txt");
+  file_write_all(path, "older\n");
+  std::string directive = "ZENT_LOGFILE=>>" + path;
+  zent_log(directive.c_str());  // the directive is read from the raw format text
+  zent_log("hello %d\n", 7);
+  zent_log_close();
+  std::string text = file_read_all(path);
+  EXPECT_EQ(strip_prefixes(text), "older\nLogfile \"" + path + "\" opened\nZENT 0.31\nhello 7\n");
+  EXPECT_EQ(text.find("ZENT_LOGFILE="), std::string::npos);
+}
+
+TEST_F(LogTest, EnvironmentPathWinsOverTheDirective) {
+  std::string env_path = folder.file("env.txt");
+  std::string other = folder.file("other.txt");
+  EnvGuard set("ZENT_LOGFILE", env_path.c_str());
+  zent_log(("ZENT_LOGFILE=" + other).c_str());
+  zent_log("line\n");
+  zent_log_close();
+  EXPECT_EQ(strip_prefixes(file_read_all(env_path)), "Logfile \"" + env_path + "\" opened\nZENT 0.31\nline\n");
+  EXPECT_TRUE(file_read_all(other).empty());
+}
+
+TEST_F(LogTest, FlagsReplaceTheModeAndSingleChevronTruncates) {
+  std::string path = folder.file("keep.txt");
+  file_write_all(path, "old\n");
+  {
+    EnvGuard set("ZENT_LOGFILE", path.c_str());
+    EnvGuard mode("ZENT_LOGFILE_FLAGS", "a");
+    zent_log("new\n");
+    zent_log_close();
+  }
+  EXPECT_EQ(strip_prefixes(file_read_all(path)).substr(0, 4), "old\n");
+  zent_log_reset_for_test();
+  {
+    EnvGuard set("ZENT_LOGFILE", (">" + path).c_str());
+    zent_log("fresh\n");
+    zent_log_close();
+  }
+  EXPECT_EQ(strip_prefixes(file_read_all(path)), "Logfile \"" + path + "\" opened\nZENT 0.31\nfresh\n");
+}
+
+TEST_F(LogTest, NoPathWritesNothingAndReturns) {
+  zent_log("nowhere %s\n", "at all");
+  zent_log("\023NOFLUSH");
+  zent_log("still nowhere\n");
+  SUCCEED();
+}
+
+TEST_F(LogTest, ControlMessagesAreNotWrittenAndNoflushBuffers) {
+  std::string path = folder.file("ctl.txt");
+  EnvGuard set("ZENT_LOGFILE", path.c_str());
+  zent_log("\023NOFLUSH");
+  zent_log("buffered\n");
+  EXPECT_EQ(file_read_all(path).find("buffered"), std::string::npos);
+  zent_log("\023FLUSH");
+  zent_log("\023FLUSHX");
+  zent_log("flushed\n");
+  std::string text = strip_prefixes(file_read_all(path));
+  EXPECT_NE(text.find("buffered\nflushed\n"), std::string::npos);
+  EXPECT_EQ(text.find("FLUSH"), std::string::npos);
+  zent_log_close();
+  zent_log("after close\n");
+  EXPECT_EQ(file_read_all(path).find("after close"), std::string::npos);
+}
+
+TEST_F(LogTest, PrefixHasHoursMinutesSecondsHundredths) {
+  std::string path = folder.file("prefix.txt");
+  EnvGuard set("ZENT_LOGFILE", path.c_str());
+  zent_log("x\n");
+  zent_log_close();
+  std::string text = file_read_all(path);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(\[(\d+):(\d\d):(\d\d)\.(\d\d)\] x\n)")));
+  int seconds, microseconds;
+  zent_time_now(&seconds, &microseconds);
+  EXPECT_LE(std::stoi(m[1]), seconds / 3600);
+  EXPECT_LT(std::stoi(m[2]), 60);
+  EXPECT_LT(std::stoi(m[3]), 60);
+}
+
+TEST(ErrorTest, KeepsThePointerAsTheLastError) {
+  static const char text[] = "window gone";
+  zent_error(text);
+  EXPECT_EQ(zent_last_error(), text);
+}
+
+struct OptionCase {
+  const char* options;
+  const char* name;
+  bool integer;  // zent_option_int, else zent_option_bool; the default is 7
+  int result;
+  bool warns;
+};
+
+TEST(OptionsTest, LookupsFollowTheBracketedEntries) {
+  const OptionCase cases[] = {
+      {"[threaded:on]", "threaded", false, 1, false},
+      {"[threaded:yes][dsnd:no]", "dsnd", false, 0, false},
+      {"[threaded:off]", "threaded", false, 0, false},
+      {"[threaded:Yes]", "threaded", false, 7, true},
+      {"[threaded:maybe]", "threaded", false, 7, true},
+      {"[sound-rate:44100 ]", "sound-rate", true, 44100, false},
+      {"[sound-rate: -12]", "sound-rate", true, -12, false},
+      {"[sound-rate:]", "sound-rate", true, 7, true},
+      {"[sound-rate:x]", "sound-rate", true, 7, true},
+      {"[other:1]", "sound-rate", true, 7, false},
+      {"[Threaded:on]", "threaded", false, 7, false},
+      {"", "threaded", false, 7, false},
+  };
+  TempFolder folder;
+  int index = 0;
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.options);
+    zent_log_reset_for_test();
+    std::string path = folder.file(("opt" + std::to_string(index++)).c_str());
+    EnvGuard log("ZENT_LOGFILE", path.c_str());
+    EnvGuard options("ZENT_OPTIONS", c.options);
+    zent_options_reset_for_test();
+    EXPECT_EQ(c.integer ? zent_option_int(c.name, 7) : zent_option_bool(c.name, 7), c.result);
+    zent_log_close();
+    bool warned = file_read_all(path).find(std::string("unrecognized setting for ") + c.name + "\n") != std::string::npos;
+    EXPECT_EQ(warned, c.warns);
+  }
+  zent_log_reset_for_test();
+  zent_options_reset_for_test();
+}
+
+TEST(SleepTest, WaitsAtLeastTheSpan) {
+  const int spans[] = {0, 500, 1500, 20000};
+  for (int us : spans) {
+    unsigned before = zent_time_ms();
+    zent_sleep(0, us);
+    unsigned after = zent_time_ms();
+    EXPECT_GE(after - before, static_cast<unsigned>(us / 1000)) << us;
+  }
+}
+
+TEST(VectorTest, DoublesWhenFullAndZeroFillsNullElements) {
+  ZentVector v;
+  ASSERT_TRUE(zent_vector_init(&v, sizeof(int)));
+  EXPECT_EQ(v.capacity, 16);
+  for (int i = 0; i < 17; i++) ASSERT_TRUE(zent_vector_append(&v, &i));
+  EXPECT_EQ(v.capacity, 32);
+  EXPECT_EQ(v.count, 17);
+  ASSERT_TRUE(zent_vector_append(&v, nullptr));
+  const int* items = static_cast<const int*>(v.items);
+  EXPECT_EQ(items[16], 16);
+  EXPECT_EQ(items[17], 0);
+  zent_vector_free(&v);
+}
+
+TEST(MutexTest, LocksAndUnlocks) {
+  ZentMutex* m = zent_mutex_create();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(zent_mutex_lock(m), 1);
+  zent_mutex_unlock(m);
+  zent_mutex_close(m);
+}
+
+}  // namespace
