@@ -1,0 +1,3 @@
+#include "ui/settings.h"
+
+int message_lines = 5;
