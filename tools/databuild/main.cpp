@@ -1,0 +1,53 @@
+// The sample-data builder. It makes the game's whole data set from nothing
+// but this program, the same bytes on every run:
+//   velmora_databuild data <output folder> <staging folder>
+//   velmora_databuild digest <archive> <header>
+// The steps run in table order; the packing step comes last.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "tools/databuild/build.h"
+#include "tools/databuild/digest.h"
+#include "tools/databuild/saf.h"
+#include "tools/databuild/texts.h"
+
+namespace {
+
+const BuildStep BUILD_STEPS[] = {
+    {"texts", texts_step},
+    {"saf", saf_step},
+};
+
+std::string folder_text(const char* path) {
+  std::string folder = path;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+int data_build(const char* output, const char* staging) {
+  DataBuild build;
+  build.output = folder_text(output);
+  build.staging = folder_text(staging);
+  std::error_code error;
+  std::filesystem::remove_all(build.staging, error);
+  std::filesystem::create_directories(build.staging, error);
+  std::filesystem::create_directories(build.output, error);
+  for (const BuildStep& step : BUILD_STEPS) {
+    if (!step.run(&build)) {
+      fprintf(stderr, "databuild: step %s failed\n", step.name);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && strcmp(argv[1], "data") == 0) return data_build(argv[2], argv[3]);
+  if (argc == 4 && strcmp(argv[1], "digest") == 0) return digest_header_write(argv[2], argv[3]) ? 0 : 1;
+  fprintf(stderr, "usage: velmora_databuild data <output folder> <staging folder>\n"
+                  "       velmora_databuild digest <archive> <header>\n");
+  return 2;
+}
