@@ -1,0 +1,40 @@
+#include "physics/rider.h"
+
+#include "race/race_state.h"
+#include "race/track.h"
+
+dBodyID rider_frame_body(const Rider* rider) { return rider->body[BODY_FRAME]; }
+dBodyID rider_torso_body(const Rider* rider) { return rider->body[BODY_TORSO]; }
+float rider_throttle(const Rider* rider) { return rider->throttle; }
+float rider_clutch(const Rider* rider) { return rider->clutch; }
+int rider_gear(const Rider* rider) { return rider->gear; }
+const char* rider_bike_name(const Rider* rider) { return rider->model.name; }
+const char* rider_engine_class(const Rider* rider) { return rider->model.engine_class; }
+const char* rider_number(const Rider* rider) { return rider->number; }
+
+int rider_gate_time(const Rider* rider, int k) {
+  if (k < 0 || k >= rider->gate_times.count) return -1;
+  return ((const int*)rider->gate_times.items)[k];
+}
+
+int rider_has_incident(const Rider* rider) { return rider->incident != 0 && rider->finished == 0; }
+
+int rider_finished(Rider* rider) {
+  if (rider->finished) return 1;
+  const LapLayout& lap = track.lap_layout;
+  int g1 = lap.first_count, gn = lap.normal_count;
+  if (track.timing_gate_count <= 0 || g1 <= 0 || gn <= 0 || race_state.class_count <= 0) return 0;
+  int laps = race_state.laps_to_complete;
+  long long last = laps == 0 ? 0 : (long long)(laps - 1) * gn + g1 - 1;
+  const ClassEntry& leader = race_state.class_table[0];
+  if (leader.gates_passed <= last) return 0;
+  if (leader.slot < 0 || leader.slot >= RACE_SLOTS || !race_state.riders[leader.slot]) return 0;
+  int leader_tick = rider_gate_time(race_state.riders[leader.slot], (int)last);
+  if (leader_tick == -1) return 0;
+  int lap_end = 0;
+  if (rider->gates_passed >= g1) lap_end = g1 - 1 + (rider->gates_passed - g1) / gn * gn;
+  int tick = rider_gate_time(rider, lap_end);
+  if (tick == -1 || tick < leader_tick) return 0;
+  rider->finished = 1;
+  return 1;
+}

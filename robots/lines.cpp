@@ -1,0 +1,3 @@
+#include "robots/lines.h"
+
+LineSlot* line_store = nullptr;
