@@ -230,6 +230,21 @@ ZentMutex* zent_mutex_create() {
   return mutex;
 }
 
+ZentMutex* zent_mutex_create_recursive() {
+  ZentMutex* mutex = static_cast<ZentMutex*>(malloc(sizeof(ZentMutex)));
+  if (!mutex) return nullptr;
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  int failed = pthread_mutex_init(&mutex->mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+  if (failed) {
+    free(mutex);
+    return nullptr;
+  }
+  return mutex;
+}
+
 void zent_mutex_close(ZentMutex* mutex) {
   if (!mutex) return;
   pthread_mutex_destroy(&mutex->mutex);

@@ -1,0 +1,314 @@
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+// Xlib's macros come after GoogleTest, whose names they would clash with.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/log.h"
+#include "support/testing.h"
+
+namespace {
+
+// Every test opens the window afresh, with its own log, unthreaded or with
+// the message thread.
+struct WindowTest : ::testing::TestWithParam<bool> {
+  TempFolder folder;
+  std::string log_path = folder.file("log.txt");
+  EnvGuard logfile{"ZENT_LOGFILE", log_path.c_str()};
+  EnvGuard options{"ZENT_OPTIONS", GetParam() ? "[threaded:on]" : "[threaded:off]"};
+  ZentWindow* window = nullptr;
+
+  void SetUp() override {
+    zent_log_reset_for_test();
+    zent_options_reset_for_test();
+    zent_window_reset_for_test();
+  }
+  void TearDown() override {
+    zent_gl_window_close(window);
+    zent_log_reset_for_test();
+    zent_options_reset_for_test();
+    zent_window_reset_for_test();
+  }
+  void open(int width = 320, int height = 240, int flags = 24) {
+    window = zent_gl_window_open("Velmora", width, height, flags, 0, 16, 0, 0);
+    ASSERT_NE(window, nullptr) << file_read_all(log_path);
+  }
+  std::string log_text() { return file_read_all(log_path); }
+
+  // Waits for the next event, letting the message thread work.
+  bool next_event(ZentEventCode* code, int* pressed, int wait_ms = 2000) {
+    for (int waited = 0; waited < wait_ms; waited += 5) {
+      if (zent_next_event(window, code, pressed)) return true;
+      SDL_Delay(5);
+    }
+    return false;
+  }
+  std::vector<std::pair<ZentEventCode, int>> events_until_quiet() {
+    std::vector<std::pair<ZentEventCode, int>> out;
+    ZentEventCode code;
+    int pressed;
+    while (next_event(&code, &pressed, 300)) out.push_back({code, pressed});
+    return out;
+  }
+  // Lets the window thread handle what was posted to it.
+  void settle() {
+    ZentEventCode code;
+    int pressed;
+    for (int i = 0; i < 40; i++) {
+      zent_next_event(window, &code, &pressed);
+      SDL_Delay(5);
+    }
+  }
+};
+
+TEST_P(WindowTest, OpensWithACompatibilityContextAndDrawsAFrame) {
+  open();
+  EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(zent_window_handle(window))), "Velmora");
+  ZentFrame* frame = zent_frame_begin(window);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_EQ(frame->height, 240);
+  EXPECT_EQ(frame->pixels, nullptr);
+
+  int major = 0;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  ASSERT_NE(version, nullptr);
+  major = version[0] - '0';
+  if (major >= 3) {
+    GLint mask = 0;
+    glGetIntegerv(0x9126 /* GL_CONTEXT_PROFILE_MASK */, &mask);
+    EXPECT_EQ(mask & 1 /* core profile bit */, 0) << version;
+  }
+  // Fixed-function drawing, as the game does it: left half green on red.
+  glViewport(0, 0, frame->width, frame->height);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, frame->width, 0, frame->height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor3f(0, 1, 0);
+  glBegin(GL_QUADS);
+  glVertex2f(0, 0);
+  glVertex2f(160, 0);
+  glVertex2f(160, 240);
+  glVertex2f(0, 240);
+  glEnd();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  unsigned char left[4] = {}, right[4] = {};
+  glReadBuffer(GL_BACK);
+  glReadPixels(40, 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left);
+  glReadPixels(280, 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right);
+  EXPECT_EQ(left[0], 0);
+  EXPECT_EQ(left[1], 255);
+  EXPECT_EQ(right[0], 255);
+  EXPECT_EQ(right[1], 0);
+  EXPECT_NE(zent_gl_proc_address("glActiveTextureARB"), nullptr);
+  EXPECT_EQ(zent_frame_end(window), 1);
+
+  zent_gl_window_close(window);
+  window = nullptr;
+  std::string log = log_text();
+  const char* lines[] = {"threaded: [", "Creating window\n", "Choosing pixel format\n", "Setting pixel format ",
+                         "Creating OpenGL context\n", "Deleting OpenGL context\n", "Destroying window\n",
+                         "Window shutdown complete\n"};
+  size_t at = 0;
+  for (const char* line : lines) {
+    size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+    if (found != std::string::npos) at = found;
+  }
+  if (GetParam()) {
+    EXPECT_NE(log.find("Starting message processing thread\n"), std::string::npos);
+    EXPECT_NE(log.find("Message processing thread done\n"), std::string::npos);
+  }
+}
+
+TEST_P(WindowTest, CarriesTheWindowClassTheDesktopKnows) {
+  open();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(zent_window_handle(window)), &info));
+  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+  // Xlib is reached at run time; the game itself never links it.
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  ASSERT_NE(xlib, nullptr);
+  auto get_class = reinterpret_cast<Status (*)(Display*, Window, XClassHint*)>(SDL_LoadFunction(xlib, "XGetClassHint"));
+  auto release = reinterpret_cast<int (*)(void*)>(SDL_LoadFunction(xlib, "XFree"));
+  XClassHint hint = {};
+  ASSERT_TRUE(get_class(info.info.x11.display, info.info.x11.window, &hint));
+  EXPECT_STREQ(hint.res_class, "GameWindowClass");
+  release(hint.res_name);
+  release(hint.res_class);
+  SDL_UnloadObject(xlib);
+}
+
+TEST_P(WindowTest, ZeroSizeTakesTheDesktopSize) {
+  int width, height;
+  ASSERT_TRUE(zent_desktop_size(&width, &height));
+  open(0, 0);
+  EXPECT_EQ(window->client_width, width);
+  EXPECT_EQ(window->client_height, height);
+  ZentFrame* frame = zent_frame_begin(window);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->width, width);
+  EXPECT_EQ(frame->height, height);
+  zent_frame_end(window);
+}
+
+TEST_P(WindowTest, NoFrameWhileHiddenOrBusy) {
+  open();
+  SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
+  zent_window_set_busy(window, 1);
+  EXPECT_EQ(zent_frame_begin(window), nullptr);
+  zent_window_set_busy(window, 0);
+  SDL_HideWindow(native);
+  EXPECT_EQ(zent_frame_begin(window), nullptr);
+  SDL_ShowWindow(native);
+  ZentFrame* frame = zent_frame_begin(window);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(zent_frame_end(window), 1);
+}
+
+TEST_P(WindowTest, CloseButtonAndSignalsAskToClose) {
+  open();
+  SDL_Event close = {};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(zent_window_handle(window)));
+  ASSERT_EQ(SDL_PushEvent(&close), 1);
+  ZentEventCode code = 0;
+  int pressed = 0;
+  ASSERT_TRUE(next_event(&code, &pressed));
+  EXPECT_EQ(code, 0xDEADu);
+  EXPECT_EQ(pressed, 1);
+  for (int sig : {SIGINT, SIGTERM}) {
+    raise(sig);
+    code = 0;
+    ASSERT_TRUE(next_event(&code, &pressed)) << sig;
+    EXPECT_EQ(code, 0xDEADu);
+  }
+  // The window stays until the game closes it.
+  ZentFrame* frame = zent_frame_begin(window);
+  ASSERT_NE(frame, nullptr);
+  zent_frame_end(window);
+}
+
+TEST_P(WindowTest, InjectedKeysArriveAsEvents) {
+  open();
+  SDL_Event events[3] = {};
+  events[0].type = SDL_KEYDOWN;
+  events[0].key.keysym.scancode = SDL_SCANCODE_A;
+  events[1].type = SDL_TEXTINPUT;
+  strcpy(events[1].text.text, "a");
+  events[2].type = SDL_KEYUP;
+  events[2].key.keysym.scancode = SDL_SCANCODE_A;
+  for (SDL_Event& event : events) {
+    event.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(zent_window_handle(window)));
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  std::vector<std::pair<ZentEventCode, int>> expected = {{0x101E, 1}, {97, 1}, {0x101E, 0}};
+  EXPECT_EQ(events_until_quiet(), expected);
+}
+
+// Real key presses through the X server's test extension, when present.
+TEST_P(WindowTest, TypedKeysArriveAsEvents) {
+  void* xtest = SDL_LoadObject("libXtst.so.6");
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xtest || !xlib) GTEST_SKIP() << "no XTest";
+  open();
+  SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(native, &info));
+  Display* display = info.info.x11.display;
+  auto fake_key = reinterpret_cast<int (*)(Display*, unsigned, Bool, unsigned long)>(
+      SDL_LoadFunction(xtest, "XTestFakeKeyEvent"));
+  auto keycode_of = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(SDL_LoadFunction(xlib, "XKeysymToKeycode"));
+  auto set_focus = reinterpret_cast<int (*)(Display*, Window, int, Time)>(SDL_LoadFunction(xlib, "XSetInputFocus"));
+  auto flush = reinterpret_cast<int (*)(Display*)>(SDL_LoadFunction(xlib, "XSync"));
+  ASSERT_TRUE(fake_key && keycode_of && set_focus && flush);
+  settle();
+  events_until_quiet();
+  set_focus(display, info.info.x11.window, RevertToParent, CurrentTime);
+  flush(display);
+  settle();
+  events_until_quiet();
+  struct Key {
+    KeySym symbol;
+    bool down;
+  };
+  const Key keys[] = {{XK_a, true}, {XK_a, false}, {XK_Return, true}, {XK_Return, false}};
+  for (const Key& key : keys) fake_key(display, keycode_of(display, key.symbol), key.down, 0);
+  flush(display);
+  std::vector<std::pair<ZentEventCode, int>> expected = {{0x101E, 1}, {97, 1}, {0x101E, 0},
+                                                         {0x101C, 1}, {13, 1}, {0x101C, 0}};
+  EXPECT_EQ(events_until_quiet(), expected);
+  // The libraries stay loaded: XTest hooks itself into the display's close.
+}
+
+TEST_P(WindowTest, VideoModeSwitchToAWindowOfTheGivenSize) {
+  open();
+  EXPECT_EQ(zent_set_video_mode(window, 640, 480, 0), 1);
+  settle();
+  SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
+  int width = 0, height = 0, x = -1, y = -1;
+  SDL_GetWindowSize(native, &width, &height);
+  SDL_GetWindowPosition(native, &x, &y);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(window->fullscreen, 0);
+  ZentFrame* frame = zent_frame_begin(window);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->width, 640);
+  EXPECT_EQ(frame->height, 480);
+  zent_frame_end(window);
+}
+
+TEST_P(WindowTest, FullscreenAtTheDesktopSizeAndBack) {
+  int width, height;
+  ASSERT_TRUE(zent_desktop_size(&width, &height));
+  open(320, 240);
+  zent_set_video_mode(window, 0, 0, 0x200);
+  settle();
+  EXPECT_EQ(window->fullscreen, 1);
+  EXPECT_EQ(window->fullscreen_width, width);
+  EXPECT_EQ(window->fullscreen_height, height);
+  ZentFrame* frame = zent_frame_begin(window);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->width, width);
+  EXPECT_EQ(frame->height, height);
+  zent_frame_end(window);
+  zent_set_video_mode(window, 400, 300, 0);
+  settle();
+  EXPECT_EQ(window->fullscreen, 0);
+  frame = zent_frame_begin(window);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->width, 400);
+  EXPECT_EQ(frame->height, 300);
+  zent_frame_end(window);
+}
+
+TEST_P(WindowTest, NoDisplayGivesNullWithoutAHang) {
+  EnvGuard display("DISPLAY", ":987");
+  EXPECT_EQ(zent_gl_window_open("Velmora", 320, 240, 24, 0, 16, 0, 0), nullptr);
+  EXPECT_NE(log_text().find("Can't register window class\n"), std::string::npos) << log_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, WindowTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Threaded" : "Unthreaded");
+                         });
+
+}  // namespace
