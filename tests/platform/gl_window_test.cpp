@@ -220,27 +220,21 @@ TEST_P(WindowTest, InjectedKeysArriveAsEvents) {
   EXPECT_EQ(events_until_quiet(), expected);
 }
 
-// Real key presses through the X server's test extension, when present.
+// Real key presses through the X server, sent to this window itself so
+// that tests running side by side on one server cannot take them.
 TEST_P(WindowTest, TypedKeysArriveAsEvents) {
-  void* xtest = SDL_LoadObject("libXtst.so.6");
   void* xlib = SDL_LoadObject("libX11.so.6");
-  if (!xtest || !xlib) GTEST_SKIP() << "no XTest";
+  ASSERT_NE(xlib, nullptr);
   open();
   SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   ASSERT_TRUE(SDL_GetWindowWMInfo(native, &info));
   Display* display = info.info.x11.display;
-  auto fake_key = reinterpret_cast<int (*)(Display*, unsigned, Bool, unsigned long)>(
-      SDL_LoadFunction(xtest, "XTestFakeKeyEvent"));
   auto keycode_of = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(SDL_LoadFunction(xlib, "XKeysymToKeycode"));
-  auto set_focus = reinterpret_cast<int (*)(Display*, Window, int, Time)>(SDL_LoadFunction(xlib, "XSetInputFocus"));
-  auto flush = reinterpret_cast<int (*)(Display*)>(SDL_LoadFunction(xlib, "XSync"));
-  ASSERT_TRUE(fake_key && keycode_of && set_focus && flush);
-  settle();
-  events_until_quiet();
-  set_focus(display, info.info.x11.window, RevertToParent, CurrentTime);
-  flush(display);
+  auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(SDL_LoadFunction(xlib, "XSendEvent"));
+  auto sync = reinterpret_cast<int (*)(Display*, Bool)>(SDL_LoadFunction(xlib, "XSync"));
+  ASSERT_TRUE(keycode_of && send && sync);
   settle();
   events_until_quiet();
   struct Key {
@@ -248,12 +242,21 @@ TEST_P(WindowTest, TypedKeysArriveAsEvents) {
     bool down;
   };
   const Key keys[] = {{XK_a, true}, {XK_a, false}, {XK_Return, true}, {XK_Return, false}};
-  for (const Key& key : keys) fake_key(display, keycode_of(display, key.symbol), key.down, 0);
-  flush(display);
+  for (const Key& key : keys) {
+    XEvent event = {};
+    event.xkey.type = key.down ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = info.info.x11.window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = keycode_of(display, key.symbol);
+    send(display, info.info.x11.window, True, key.down ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  sync(display, False);
   std::vector<std::pair<ZentEventCode, int>> expected = {{0x101E, 1}, {97, 1}, {0x101E, 0},
                                                          {0x101C, 1}, {13, 1}, {0x101C, 0}};
   EXPECT_EQ(events_until_quiet(), expected);
-  // The libraries stay loaded: XTest hooks itself into the display's close.
 }
 
 TEST_P(WindowTest, VideoModeSwitchToAWindowOfTheGivenSize) {
