@@ -15,4 +15,4 @@ if [ -n "$velmora_missing" ]; then
   $sudo_cmd apt-get update -qq || exit 1
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq $velmora_missing || exit 1
 fi
-velmora_jobs=$(nproc 2>/dev/null || echo 4)
+velmora_jobs=${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 4)}
