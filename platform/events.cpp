@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sched.h>
 
+#include "platform/devices.h"
 #include "platform/log.h"
 #include "platform/scancodes.h"
 #include "platform/window.h"
@@ -176,9 +177,7 @@ static int next_event(ZentWindow* window, ZentEventCode* code, int* pressed, int
                       bool limited, int limit_seconds, int limit_microseconds) {
   zent_pump_messages(window);
   for (int attempt = 0; attempt < 2; attempt++) {
-    if (attempt == 1) {
-      // Game-device buttons are polled here by the device layer.
-    }
+    if (attempt == 1) zent_poll_devices(window->devices);
     zent_mutex_lock(window->input_lock);
     int taken = limited ? zent_event_ring_pop_until(&window->events, code, pressed, seconds, microseconds,
                                                     limit_seconds, limit_microseconds)

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/devices.h"
 #include "platform/display.h"
+#include "platform/keys.h"
 #include "platform/log.h"
 
 struct ZentMessageThread {
@@ -181,8 +183,8 @@ void window_destroy(ZentWindow* window) {
   window->window_lock = nullptr;
   zent_mutex_close(window->input_lock);
   window->input_lock = nullptr;
-  // The device layer frees the axis-name list and closes the input devices
-  // here ("Closing input devices").
+  if (window->devices) zent_log("Closing input devices\n");
+  zent_devices_close(window);
   if (window->native) {
     zent_log("Destroying window\n");
     if (window->fullscreen) SDL_SetWindowFullscreen(window->native, 0);
@@ -296,9 +298,10 @@ ZentWindow* window_open(const char* title, int width, int height, int flags, con
   }
   window->gl_request = nullptr;
   signals_install();
-  // The device layer adds its devices here: the game devices, then the
-  // cursor device, the axis-name list, and the aliases "cursor-left",
-  // "cursor-middle" and "cursor-right".
+  zent_devices_open(window);
+  zent_alias("cursor-left", "Mouse Left");
+  zent_alias("cursor-middle", "Mouse Middle");
+  zent_alias("cursor-right", "Mouse Right");
   memset(&window->frame, 0, sizeof window->frame);
   return window;
 }
