@@ -172,20 +172,24 @@ void zent_event_push_now(ZentWindow* window, ZentEventCode code, int pressed) {
   zent_event_push(window, code, pressed, seconds, microseconds);
 }
 
+static int ring_take(ZentWindow* window, ZentEventCode* code, int* pressed, int* seconds, int* microseconds,
+                     bool limited, int limit_seconds, int limit_microseconds) {
+  zent_mutex_lock(window->input_lock);
+  int taken = limited ? zent_event_ring_pop_until(&window->events, code, pressed, seconds, microseconds,
+                                                  limit_seconds, limit_microseconds)
+                      : zent_event_ring_pop(&window->events, code, pressed, seconds, microseconds);
+  zent_mutex_unlock(window->input_lock);
+  return taken;
+}
+
 // Takes one event; with a limit only one stamped no later than it.
 static int next_event(ZentWindow* window, ZentEventCode* code, int* pressed, int* seconds, int* microseconds,
                       bool limited, int limit_seconds, int limit_microseconds) {
   zent_pump_messages(window);
-  for (int attempt = 0; attempt < 2; attempt++) {
-    if (attempt == 1) zent_poll_devices(window->devices);
-    zent_mutex_lock(window->input_lock);
-    int taken = limited ? zent_event_ring_pop_until(&window->events, code, pressed, seconds, microseconds,
-                                                    limit_seconds, limit_microseconds)
-                        : zent_event_ring_pop(&window->events, code, pressed, seconds, microseconds);
-    zent_mutex_unlock(window->input_lock);
-    if (taken) return 1;
-  }
-  return 0;
+  if (ring_take(window, code, pressed, seconds, microseconds, limited, limit_seconds, limit_microseconds)) return 1;
+  // Nothing queued: poll the game devices, which pushes their button changes.
+  zent_poll_devices(window->devices);
+  return ring_take(window, code, pressed, seconds, microseconds, limited, limit_seconds, limit_microseconds);
 }
 
 int zent_next_event(ZentWindow* window, ZentEventCode* code, int* pressed) {

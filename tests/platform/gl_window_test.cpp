@@ -171,9 +171,13 @@ TEST_P(WindowTest, NoFrameWhileHiddenOrBusy) {
   zent_window_set_busy(window, 1);
   EXPECT_EQ(zent_frame_begin(window), nullptr);
   zent_window_set_busy(window, 0);
-  SDL_HideWindow(native);
-  EXPECT_EQ(zent_frame_begin(window), nullptr);
-  SDL_ShowWindow(native);
+  // Only the window thread may change the window; the test plays that part
+  // when there is no message thread.
+  if (!GetParam()) {
+    SDL_HideWindow(native);
+    EXPECT_EQ(zent_frame_begin(window), nullptr);
+    SDL_ShowWindow(native);
+  }
   ZentFrame* frame = zent_frame_begin(window);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(zent_frame_end(window), 1);
@@ -301,6 +305,40 @@ TEST_P(WindowTest, FullscreenAtTheDesktopSizeAndBack) {
   EXPECT_EQ(frame->width, 400);
   EXPECT_EQ(frame->height, 300);
   zent_frame_end(window);
+}
+
+TEST_P(WindowTest, OpenedFullscreenTakesTheDesktopSize) {
+  int width, height;
+  ASSERT_TRUE(zent_desktop_size(&width, &height));
+  open(0, 0, 32 | 0x200);
+  EXPECT_EQ(window->gl->colour_bits, 24);  // 32 bits are asked for as 24
+  EXPECT_EQ(window->fullscreen, 1);
+  EXPECT_EQ(window->fullscreen_width, width);
+  EXPECT_EQ(window->fullscreen_height, height);
+  SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
+  EXPECT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN);
+  ZentFrame* frame = zent_frame_begin(window);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->width, width);
+  EXPECT_EQ(frame->height, height);
+  zent_frame_end(window);
+}
+
+// Another program taking the focus gets the desktop back; the game's
+// fullscreen mode returns with the focus. The test plays the window thread,
+// so only without the message thread; the focus itself stays real.
+TEST_P(WindowTest, FullscreenGivesWayWhileAnotherProgramIsActive) {
+  if (GetParam()) GTEST_SKIP() << "needs the window thread";
+  open(0, 0, 24 | 0x200);
+  SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
+  settle();
+  zent_display_activation(window, 0);
+  EXPECT_FALSE(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN);
+  EXPECT_EQ(window->fullscreen, 1);
+  EXPECT_EQ(window->busy, 0);
+  zent_display_activation(window, 1);
+  EXPECT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN);
+  EXPECT_EQ(window->busy, 0);
 }
 
 TEST_P(WindowTest, NoDisplayGivesNullWithoutAHang) {
