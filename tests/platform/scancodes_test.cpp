@@ -1,5 +1,7 @@
 #include "platform/scancodes.h"
 
+#include "platform/keys.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@ TEST(Scancodes, PcKeysMapToTheirSet1Codes) {
       {SDL_SCANCODE_ESCAPE, 0x01},    {SDL_SCANCODE_1, 0x02},       {SDL_SCANCODE_0, 0x0B},
       {SDL_SCANCODE_Q, 0x10},         {SDL_SCANCODE_P, 0x19},       {SDL_SCANCODE_A, 0x1E},
       {SDL_SCANCODE_L, 0x26},         {SDL_SCANCODE_Z, 0x2C},       {SDL_SCANCODE_B, 0x30},
-      {SDL_SCANCODE_N, 0x31},         {SDL_SCANCODE_M, 0x32},       {SDL_SCANCODE_SLASH, 0x35},
+      {SDL_SCANCODE_M, 0x31},         {SDL_SCANCODE_N, 0x32},       {SDL_SCANCODE_SLASH, 0x35},
       {SDL_SCANCODE_SPACE, 0x39},     {SDL_SCANCODE_F1, 0x3B},      {SDL_SCANCODE_F10, 0x44},
       {SDL_SCANCODE_F11, 0x57},       {SDL_SCANCODE_F12, 0x58},     {SDL_SCANCODE_PAUSE, 0x45},
       {SDL_SCANCODE_NUMLOCKCLEAR, 0x145}, {SDL_SCANCODE_KP_DIVIDE, 0x135}, {SDL_SCANCODE_KP_MULTIPLY, 0x37},
@@ -54,6 +56,35 @@ TEST(Scancodes, EveryCodeIsInRangeAndMapsBack) {
     if (code != 0x2B && code != 0x120) {
       EXPECT_EQ(keys, 1) << std::hex << code;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Bindings are stored by key name: the name of every key's code must lead
+// back to that code, or a key bound in the menus comes back as another.
+TEST(Scancodes, KeyNamesLeadBackToTheKeysCode) {
+  for (int sdl = 0; sdl < SDL_NUM_SCANCODES; sdl++) {
+    int scan = zent_scancode_from_sdl(sdl);
+    if (!scan) continue;
+    ZentEventCode code = 0x1000 + scan;
+    const char* name = zent_key_name(nullptr, code);
+    ASSERT_NE(name, nullptr) << std::hex << scan;
+    ZentEventCode back = 0;
+    EXPECT_TRUE(zent_key_code(nullptr, &back, name)) << name;
+    EXPECT_EQ(back, code) << name << " for " << SDL_GetScancodeName(static_cast<SDL_Scancode>(sdl));
+  }
+}
+
+// A letter or digit key goes by its own character.
+TEST(Scancodes, LettersAndDigitsAreNamedByTheirCharacter) {
+  for (int sdl = SDL_SCANCODE_A; sdl <= SDL_SCANCODE_0; sdl++) {
+    const char* own = SDL_GetScancodeName(static_cast<SDL_Scancode>(sdl));
+    const char* name = zent_key_name(nullptr, 0x1000 + zent_scancode_from_sdl(sdl));
+    ASSERT_NE(name, nullptr) << own;
+    EXPECT_STREQ(name, own);
+  }
 }
 
 }  // namespace
