@@ -1,9 +1,117 @@
-// The game's entry point. Start-up, the frame loop and the orderly shut-down
-// are filled in subsystem by subsystem.
+// The game's entry point: start-up, the frame loop and the orderly shut-down.
+//
+// Start-up, in order: the console lines emptied; the game data checked (which
+// also places the log in the home folder); the command line; the window;
+// the first frame, tried every 1/16 s until the window can draw.
+//
+// Each frame, in order: the input events (a close request ends the loop);
+// the frame begun, cleared and presented; the frame clock advanced, at least
+// one physics step of 1/128 s per frame; the console lines faded.
+//
+// Shut-down, in order: the window closed, the log closed, a 1 s pause.
+#include <GL/gl.h>
+
+#include "app/main_loop.h"
+#include "app/options.h"
+#include "files/paths.h"
+#include "files/util.h"
+#include "game_data_digest.h"
+#include "platform/events.h"
 #include "platform/log.h"
+#include "platform/window.h"
+#include "ui/settings.h"
+
+namespace {
+
+const int FIRST_FRAME_ATTEMPTS = 162;
+const unsigned STEP_MS = 8;  // one physics step, 1/128 s, rounded up to the clock
+
+// Clears the frame to the sky colour and presents it; 0 when presenting fails.
+int frame_draw_blank(ZentWindow* window, ZentFrame* frame) {
+  glViewport(0, 0, frame->width, frame->height);
+  glClearColor(0.196078f, 0.6f, 0.8f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return zent_frame_end(window);
+}
+
+ZentFrame* first_frame_begin(ZentWindow* window) {
+  for (int attempt = 1;; attempt++) {
+    ZentFrame* frame = zent_frame_begin(window);
+    if (frame || attempt == FIRST_FRAME_ATTEMPTS) return frame;
+    zent_sleep(0, 62500);
+  }
+}
+
+// 1 while no close request has come.
+int events_handle(ZentWindow* window) {
+  ZentEventCode code;
+  int pressed;
+  while (zent_next_event(window, &code, &pressed)) {
+    if (code == ZENT_EVENT_CLOSE) return 0;
+  }
+  return 1;
+}
+
+// The HUD lets one console line go every 5 s once a message has aged.
+void console_fade() {
+  if (main_loop.clock > console_ring.hide_time && console_ring.shown > 0) {
+    console_ring.shown--;
+    console_ring.hide_time = main_loop.clock + 5.0;
+  }
+}
+
+void frame_loop(ZentWindow* window) {
+  unsigned last = zent_time_ms();
+  for (;;) {
+    if (!events_handle(window)) return;
+    ZentFrame* frame = zent_frame_begin(window);
+    if (frame && !frame_draw_blank(window, frame)) return;
+    unsigned now = zent_time_ms();
+    while (now - last < STEP_MS) {
+      zent_sleep(0, static_cast<int>(STEP_MS - (now - last)) * 1000);
+      now = zent_time_ms();
+    }
+    unsigned elapsed = now - last;
+    if (elapsed > 125) elapsed = 125;
+    main_loop.clock += elapsed * 0.001;
+    last = now;
+    console_fade();
+  }
+}
+
+void shut_down() {
+  if (main_loop.window) zent_gl_window_close(main_loop.window);
+  main_loop.window = nullptr;
+  zent_log_close();
+  zent_sleep(1, 0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  zent_log("Velmora starting\n");
-  zent_log_close();
+  console_clear();
+  game_data_digest = GAME_DATA_DIGEST;
+  if (!game_data_check()) {
+    zent_message_box("Problem starting Velmora", "Can't find game data\n");
+    zent_log_close();
+    return 0;
+  }
+
+  CommandLine line = {16, 16, 0, nullptr};
+  int ended = command_line_read(argc, argv, &line);
+  if (ended >= 0) {
+    zent_log_close();
+    return ended;
+  }
+
+  main_loop.window = zent_gl_window_open("Velmora", xres, yres, line.colour_depth, 0, line.depth_bits, 0, 0);
+  if (!main_loop.window) {
+    zent_log_close();
+    return 1;
+  }
+
+  ZentFrame* frame = first_frame_begin(main_loop.window);
+  if (frame && frame_draw_blank(main_loop.window, frame)) frame_loop(main_loop.window);
+  shut_down();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/index.h"
 #include "files/ripemd160.h"
 #include "platform/log.h"
 #include "platform/system.h"
@@ -49,7 +50,7 @@ void search_folders_build() {
 int name_resolve(const char* name, char* path, int size) {
   if (name[0] == '@') {
     const char* home = search_folder(0);
-    if (!home) return 0;
+    if (!home || !data_name_valid(name + 1)) return 0;
     snprintf(path, static_cast<size_t>(size), "%s%s", home, name + 1);
   } else {
     snprintf(path, static_cast<size_t>(size), "%s", name);
@@ -119,7 +120,8 @@ int file_replace(const char* from, const char* to) {
   char from_path[512];
   char to_path[512];
   if (!name_resolve(from, from_path, sizeof from_path) || !name_resolve(to, to_path, sizeof to_path)) return 0;
-  remove(to_path);
+  // rename replaces the target in one step: when it fails, the old file is
+  // still there instead of being deleted first and lost.
   return rename(from_path, to_path) == 0 ? 1 : 0;
 }
 

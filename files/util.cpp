@@ -5,6 +5,7 @@
 
 #include "app/main_loop.h"
 #include "platform/log.h"
+#include "platform/window.h"
 #include "ui/settings.h"
 
 ConsoleRing console_ring;
@@ -52,6 +53,8 @@ int console_print(const char* text) {
 }
 
 void fatal_out_of_memory() {
+  if (main_loop.window) zent_gl_window_close(main_loop.window);
+  main_loop.window = nullptr;
   zent_message_box("Error", "Out of virtual memory");
   exit(1);
 }

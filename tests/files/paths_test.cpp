@@ -109,7 +109,7 @@ TEST(FolderPathTest, CreatesEveryFolderBeforeASlash) {
   EXPECT_FALSE(is_folder(temp.path + "long"));
 }
 
-TEST(FileReplaceTest, DeletesTheTargetThenRenames) {
+TEST(FileReplaceTest, RenamesOverTheTargetInOneStep) {
   TempFolder temp;
   EnvGuard xdg("XDG_DATA_HOME", temp.path.c_str());
   search_folders_reset_for_test();
@@ -122,12 +122,18 @@ TEST(FileReplaceTest, DeletesTheTargetThenRenames) {
   EXPECT_EQ(file_read_all(home + "demo2.vldemo"), "new");
   EXPECT_EQ(access((home + "demo1.vldemo").c_str(), F_OK), -1);
 
-  // A plain path is used as it is; a failed rename leaves no target behind.
+  // A plain path is used as it is; a failed rename keeps the old target.
   ASSERT_TRUE(file_write_all(temp.path + "plain.txt", "plain"));
   EXPECT_EQ(file_replace((temp.path + "plain.txt").c_str(), "@moved.txt"), 1);
   EXPECT_EQ(file_read_all(home + "moved.txt"), "plain");
   EXPECT_EQ(file_replace("@missing.txt", "@moved.txt"), 0);
-  EXPECT_EQ(access((home + "moved.txt").c_str(), F_OK), -1);
+  EXPECT_EQ(file_read_all(home + "moved.txt"), "plain");
+
+  // "@" names stay inside the home folder.
+  ASSERT_TRUE(file_write_all(home + "keep.txt", "keep"));
+  EXPECT_EQ(file_replace("@keep.txt", "@../escaped.txt"), 0);
+  EXPECT_EQ(file_replace("@../../etc/x", "@keep2.txt"), 0);
+  EXPECT_EQ(file_read_all(home + "keep.txt"), "keep");
 
   search_folders_reset_for_test();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/databuild/art.h"
 #include "tools/databuild/build.h"
 #include "tools/databuild/digest.h"
 #include "tools/databuild/saf.h"
@@ -16,6 +17,11 @@ namespace {
 
 const BuildStep BUILD_STEPS[] = {
     {"texts", texts_step},
+    {"art_shapes", art_shapes_step},
+    {"art_bikes", art_bikes_step},
+    {"art_rider", art_rider_step},
+    {"art_world", art_world_step},
+    {"art_fonts", art_fonts_step},
     {"saf", saf_step},
 };
 
