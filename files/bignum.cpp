@@ -70,16 +70,19 @@ void bignum_subtract(const Bignum* a, const Bignum* b, Bignum* difference) {
 
 void bignum_multiply(const Bignum* a, const Bignum* b, Bignum* product) {
   uint32_t out[BIGNUM_LIMBS] = {};
-  int top_a = BIGNUM_LIMBS;
+  int top_a = BIGNUM_LIMBS, top_b = BIGNUM_LIMBS;
   while (top_a > 0 && a->limb[top_a - 1] == 0) top_a--;
+  while (top_b > 0 && b->limb[top_b - 1] == 0) top_b--;
   for (int i = 0; i < top_a; i++) {
     uint64_t carry = 0;
     uint64_t ai = a->limb[i];
-    for (int j = 0; i + j < BIGNUM_LIMBS; j++) {
+    int j = 0;
+    for (; j < top_b && i + j < BIGNUM_LIMBS; j++) {
       carry += ai * b->limb[j] + out[i + j];
       out[i + j] = uint32_t(carry);
       carry >>= 32;
     }
+    if (i + j < BIGNUM_LIMBS) out[i + j] = uint32_t(carry);
   }
   memcpy(product->limb, out, sizeof out);
 }

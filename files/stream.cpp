@@ -141,6 +141,17 @@ void stream_close(Stream* stream) {
 
 int stream_source_byte(Stream* stream) {
   if (stream->position >= stream->limit) return -1;
+  // Bytes already decoded are taken straight from the window or the block:
+  // byte readers such as stream_scanf come through here for every byte.
+  if (stream->gzip && stream->gz->window_read < stream->gz->window_fill) {
+    stream->position++;
+    return stream->gz->window[stream->gz->window_read++];
+  }
+  ScrambledReader* r = stream->scrambler;
+  if (!stream->gzip && r && r->position < r->length && r->position % 16 != 0) {
+    stream->position++;
+    return r->block[r->position++ % 16];
+  }
   int c;
   if (stream->gzip || stream->scrambled) {
     uint8_t byte;

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the fuzz targets with clang 14 into build-fuzz/ and runs each one
+# for a few seconds from a fresh seed corpus, with AddressSanitizer.
+set -e
+cd "$(dirname "$0")/.."
+. tools/setup.sh
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_CXX_FLAGS=-Wno-unknown-warning-option -DCMAKE_C_FLAGS=-Wno-unknown-warning-option \
+  -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$velmora_jobs" --target velmora_fuzz
+
+for target in saf_header stream scanf; do
+  corpus=build-fuzz/corpus/$target
+  rm -rf "$corpus"
+  mkdir -p "$corpus"
+  build-fuzz/fuzz/fuzz_seeds "$target" "$corpus"
+  echo "Fuzzing $target"
+  ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/fuzz_$target -max_total_time=10 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" 2>build-fuzz/fuzz-$target.log ||
+    { tail -40 build-fuzz/fuzz-$target.log; exit 1; }
+  grep -E '^stat::number_of_executed_units' build-fuzz/fuzz-$target.log || true
+done
