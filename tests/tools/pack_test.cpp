@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "files/index.h"
+#include "files/paths.h"
 #include "files/scramble.h"
+#include "files/stream.h"
 #include "support/testing.h"
 #include "tools/pack/gzip_write.h"
 #include "tools/pack/saf_write.h"
@@ -87,6 +90,33 @@ TEST(PackToolsTest, ArchivesListMembersThenHoldThemBackToBack) {
   EXPECT_EQ(saf_bytes({}), "-\n");
   for (const char* bad : {"", "/x", "../x", "a/../b", "a\\b", "c:x", "a\nb", "a\rb"}) EXPECT_EQ(saf_name_valid(bad), 0);
   for (const char* good : {"a", "maps/x.png", "..x", " blank"}) EXPECT_EQ(saf_name_valid(good), 1);
+}
+
+// The data builder stores members gzipped and scrambled, and the game reads
+// them back under their plain names.
+TEST(PackToolsTest, PackedMembersOfTheBuiltDataReadBack) {
+  TempFolder temp;
+  std::string archive = file_read_all(std::string(VELMORA_BUILD_DIR) + "/zzzz.saf");
+  EXPECT_NE(archive.find(" docs/modding.txt.gz\n"), std::string::npos);
+  EXPECT_NE(archive.find(" docs/scrambled.txt.gz.scram\n"), std::string::npos);
+  EXPECT_EQ(archive.find("Velmora data for modders"), std::string::npos);
+  ASSERT_TRUE(file_write_all(temp.path + "zzzz.saf", archive));
+  EnvGuard xdg("XDG_DATA_HOME", (temp.path + "user").c_str());
+  EnvGuard vl_home("VL_HOME", temp.path.c_str());
+  EnvGuard log("ZENT_LOGFILE", "/dev/null");
+  search_folders_reset_for_test();
+  file_index_reset_for_test();
+  for (const char* name : {"@docs/modding.txt", "@docs/scrambled.txt"}) {
+    Stream* s = stream_open(name, "rb");
+    ASSERT_NE(s, nullptr) << name;
+    char line[128];
+    ASSERT_NE(stream_gets(s, line, sizeof line), nullptr);
+    EXPECT_TRUE(strncmp(line, "Velmora data for modders\n", 26) == 0 || strncmp(line, "This member is", 14) == 0)
+        << line;
+    stream_close(s);
+  }
+  file_index_reset_for_test();
+  search_folders_reset_for_test();
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/pack/gzip_write.h"
+#include "tools/pack/scramble_write.h"
+
 namespace {
 
 int file_write(const std::string& path, const std::string& bytes) {
@@ -37,14 +40,33 @@ int file_read(const std::string& path, std::string* bytes) {
 }
 
 void archive_member_add(DataBuild* build, const std::string& archive, const std::string& member,
-                        const std::string& staged) {
+                        const std::string& staged, const std::string& packing) {
   for (Archive& a : build->archives) {
     if (a.name == archive) {
-      a.members.push_back({member, staged});
+      a.members.push_back({member, staged, packing});
       return;
     }
   }
-  build->archives.push_back({archive, {{member, staged}}});
+  build->archives.push_back({archive, {{member, staged, packing}}});
+}
+
+int data_pack(const DataBuild* build, const std::string& packing, const std::string& name,
+              const std::string& bytes, std::string* stored) {
+  if (packing.empty()) {
+    *stored = bytes;
+    return 1;
+  }
+  if (packing == ".gz") {
+    *stored = gzip_bytes(bytes);
+    return 1;
+  }
+  if ((packing != ".scram" && packing != ".gz.scram") || !build->have_scramble_key) return 0;
+  // Each file gets its own AES key, derived from its name so that every
+  // build scrambles the same bytes the same way.
+  uint8_t aes_key[32];
+  scramble_file_key("velmora data", name, aes_key);
+  *stored = scramble_bytes(build->scramble_key, aes_key, packing == ".gz.scram" ? gzip_bytes(bytes) : bytes);
+  return 1;
 }
 
 int build_fail(const char* step, const std::string& what) {

@@ -10,6 +10,7 @@
 #include "tools/databuild/art.h"
 #include "tools/databuild/build.h"
 #include "tools/databuild/digest.h"
+#include "tools/databuild/packed.h"
 #include "tools/databuild/saf.h"
 #include "tools/databuild/texts.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 const BuildStep BUILD_STEPS[] = {
     {"texts", texts_step},
+    {"packed", packed_step},
     {"art_shapes", art_shapes_step},
     {"art_bikes", art_bikes_step},
     {"art_rider", art_rider_step},
@@ -33,6 +35,7 @@ std::string folder_text(const char* path) {
 
 int data_build(const char* output, const char* staging) {
   DataBuild build;
+  build.have_scramble_key = scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &build.scramble_key);
   build.output = folder_text(output);
   build.staging = folder_text(staging);
   std::error_code error;

@@ -1,23 +1,25 @@
 #include "tools/databuild/saf.h"
 
+#include "tools/pack/saf_write.h"
+
 int saf_pack(const DataBuild* build, const Archive& archive, std::string* bytes) {
-  std::string header;
-  std::string data;
+  std::vector<SafMember> members;
   for (const ArchiveMember& member : archive.members) {
-    // The reader takes the name up to the line end and collapses '/' runs,
-    // and the line with its feed must fit in 1024 bytes.
-    if (member.name.empty() || member.name.find('\n') != std::string::npos ||
-        member.name.find("//") != std::string::npos || member.name.size() > 1000) {
-      return build_fail("saf", "bad member name \"" + member.name + "\"");
+    // The name must stand in a header line as the game reads it back.
+    std::string name = member.name + member.packing;
+    if (!saf_name_valid(name) || name.find("//") != std::string::npos) {
+      return build_fail("saf", "bad member name \"" + name + "\"");
     }
-    std::string contents;
+    std::string contents, stored;
     if (!file_read(build->staging + member.staged, &contents)) {
       return build_fail("saf", "can't read " + member.staged);
     }
-    header += std::to_string(contents.size()) + " " + member.name + "\n";
-    data += contents;
+    if (!data_pack(build, member.packing, name, contents, &stored)) {
+      return build_fail("saf", "can't pack " + name);
+    }
+    members.push_back({name, stored});
   }
-  *bytes = header + "-\n" + data;
+  *bytes = saf_bytes(members);
   return 1;
 }
 
