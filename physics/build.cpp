@@ -9,11 +9,19 @@
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
+#include "physics/shape.h"
 #include "physics/world.h"
 
 namespace {
 
 constexpr dReal PI = 3.14159265358979323846;
+
+// The fork and the swingarm are built fully extended, exactly at their top
+// stops and at rest. ODE's solver fails on that exact tie (a stop row with
+// no error and no motion) as soon as another constraint pushes on the frame,
+// and then leaves the whole island unsolved; a top stop a hair beyond the
+// built position keeps the row out of the first step.
+constexpr dReal SUSPENSION_TOP = 1e-6;
 
 // ODE refuses a mass whose centre is off the body's origin; sums of
 // symmetric parts land a few 1e-8 off in floating point.
@@ -95,7 +103,7 @@ void joints_make(Rider* rider) {
   dJointSetSliderAxis(j, steer[0], steer[1], steer[2]);
   dJointSetSliderParam(j, dParamBounce, 0);
   dJointSetSliderParam(j, dParamLoStop, -m.fork_travel);
-  dJointSetSliderParam(j, dParamHiStop, 0);
+  dJointSetSliderParam(j, dParamHiStop, SUSPENSION_TOP);
   rider->joint[JOINT_FORK] = j;
 
   j = dJointCreateHinge(physics_world.world, nullptr);
@@ -104,7 +112,7 @@ void joints_make(Rider* rider) {
   dJointSetHingeParam(j, dParamBounce, 0);
   dJointSetHingeAxis(j, 1, 0, 0);
   dJointSetHingeParam(j, dParamLoStop, -m.swingarm_max_angle);
-  dJointSetHingeParam(j, dParamHiStop, 0);
+  dJointSetHingeParam(j, dParamHiStop, SUSPENSION_TOP);
   rider->joint[JOINT_SWINGARM] = j;
 
   // The rider joint's anchor lies 50 ft ahead at seat height, so that its
@@ -199,6 +207,13 @@ Rider* rider_create(const char* bike_name, int slot, const char* number, const c
   Rider* rider = (Rider*)alloc_or_die(sizeof(Rider));
   memset(rider, 0, sizeof *rider);
 
+  rider->frame_shape = shape_get(model->frame_shape);
+  rider->fork_upper_shape = shape_get(model->fork_upper_shape);
+  rider->fork_lower_shape = shape_get(model->fork_lower_shape);
+  rider->swingarm_shape = shape_get(model->swingarm_shape);
+  rider->rider_shape = shape_get(model->rider_shape);
+  rider->front_wheel_shape = shape_get(model->front_wheel_shape);
+  rider->rear_wheel_shape = shape_get(model->rear_wheel_shape);
 
   rider_looks_load(rider, model, number, body_texture, head_texture, bike_texture, wheels_texture);
 

@@ -105,7 +105,7 @@ TEST_F(BuildTest, JointsLinkTheBodiesWithTheirStops) {
   EXPECT_NEAR(dJointGetHingeParam(r->joint[JOINT_STEERING], dParamLoStop), -M_PI / 4, 1e-9);
   EXPECT_NEAR(dJointGetHingeParam(r->joint[JOINT_STEERING], dParamHiStop), M_PI / 4, 1e-9);
   EXPECT_NEAR(dJointGetSliderParam(r->joint[JOINT_FORK], dParamLoStop), -m.fork_travel, 1e-9);
-  EXPECT_NEAR(dJointGetSliderParam(r->joint[JOINT_FORK], dParamHiStop), 0, 1e-9);
+  EXPECT_NEAR(dJointGetSliderParam(r->joint[JOINT_FORK], dParamHiStop), 0, 1e-5);  // just clear of the built pose
   EXPECT_NEAR(dJointGetHingeParam(r->joint[JOINT_SWINGARM], dParamLoStop), -m.swingarm_max_angle, 1e-7);
   dVector3 anchor;
   dJointGetHingeAnchor(r->joint[JOINT_STEERING], anchor);
