@@ -152,10 +152,7 @@ int game_data_check() {
     folder_path_create(home);
     char directive[1024];
     snprintf(directive, sizeof directive, "ZENT_LOGFILE=%slastlog.txt", home);
-    // The log reads its first message as raw text, but a message that comes
-    // after an already opened log is formatted: a '%' from the environment
-    // must never reach it.
-    if (!strchr(directive, '%')) zent_log(directive, 0);
+    zent_log_text(directive);
   }
   if (!game_data_digest) return 0;
   for (int i = 0; search_folder(i); i++) {

@@ -106,9 +106,8 @@ bool display_available() {
   return (x && x[0]) || (wayland && wayland[0]);
 }
 
-}  // namespace
-
-void zent_log(const char* format, ...) {
+// Writes one message; without arguments `format` is the text itself.
+void log_message(const char* format, va_list* args) {
   pthread_mutex_lock(&log_state.lock);
   if (!format) {
     log_state.opened = true;
@@ -128,12 +127,21 @@ void zent_log(const char* format, ...) {
       return;
     }
   }
-  va_list args;
-  va_start(args, format);
-  log_write_locked(format, args);
-  va_end(args);
+  if (!args) log_write_plain_locked("%s", format);
+  else log_write_locked(format, *args);
   pthread_mutex_unlock(&log_state.lock);
 }
+
+}  // namespace
+
+void zent_log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  log_message(format, &args);
+  va_end(args);
+}
+
+void zent_log_text(const char* text) { log_message(text, nullptr); }
 
 void zent_log_close() { zent_log(nullptr); }
 

@@ -14,6 +14,11 @@
 // message reach the disk at once, "\023NOFLUSH" buffers them.
 void zent_log(const char* format, ...) ZENT_PRINTF(1, 2);
 void zent_log_close();
+// The same as zent_log with the text as raw data instead of a format: a
+// "ZENT_LOGFILE=<path>" text as the first message places the log, any other
+// text is written as it stands. The file layer places the log this way, so a
+// '%' in the home folder's path is never read as a conversion.
+void zent_log_text(const char* text);
 
 // Logs "Error: <text>" and keeps the pointer as the last error; pass texts
 // that live for the whole run.

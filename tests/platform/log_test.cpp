@@ -187,3 +187,17 @@ TEST(MutexTest, LocksAndUnlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LogTest, TextMessagesAreNeverFormatted) {
+  std::string path = folder.file("100%s done %n.txt");
+  zent_log_text(("ZENT_LOGFILE=" + path).c_str());
+  zent_log_text("50% %s %n\n");
+  zent_log_text("\023NOFLUSH");  // data, not a control message
+  zent_log_close();
+  std::string text = strip_prefixes(file_read_all(path));
+  EXPECT_EQ(text, "Logfile \"" + path + "\" opened\nZENT 0.31\n50% %s %n\n\023NOFLUSH");
+}
+
+}  // namespace
