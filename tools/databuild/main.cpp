@@ -2,6 +2,7 @@
 // but this program, the same bytes on every run:
 //   velmora_databuild data <output folder> <staging folder>
 //   velmora_databuild digest <archive> <header>
+//   velmora_databuild course    (what the sample track's course is)
 // The steps run in table order; the packing step comes last.
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "tools/databuild/packed.h"
 #include "tools/databuild/saf.h"
 #include "tools/databuild/texts.h"
+#include "tools/databuild/track_data.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ const BuildStep BUILD_STEPS[] = {
     {"art_rider", art_rider_step},
     {"art_world", art_world_step},
     {"art_fonts", art_fonts_step},
+    {"track", track_step},
     {"saf", saf_step},
 };
 
@@ -56,7 +59,14 @@ int data_build(const char* output, const char* staging) {
 int main(int argc, char** argv) {
   if (argc == 4 && strcmp(argv[1], "data") == 0) return data_build(argv[2], argv[3]);
   if (argc == 4 && strcmp(argv[1], "digest") == 0) return digest_header_write(argv[2], argv[3]) ? 0 : 1;
+  if (argc == 2 && strcmp(argv[1], "course") == 0) {
+    Course course;
+    course_quarnridge(&course, (float)(1 << (TRACK_N + 1)) * TRACK_SPACING);
+    fputs(track_course_facts(&course).c_str(), stdout);
+    return 0;
+  }
   fprintf(stderr, "usage: velmora_databuild data <output folder> <staging folder>\n"
-                  "       velmora_databuild digest <archive> <header>\n");
+                  "       velmora_databuild digest <archive> <header>\n"
+                  "       velmora_databuild course\n");
   return 2;
 }

@@ -1,0 +1,256 @@
+#include "tools/databuild/track_data.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "assets/png_codec.h"
+#include "race/lighting.h"
+#include "terrain/deform.h"
+#include "terrain/heightfield.h"
+#include "terrain/terrain.h"
+#include "tools/databuild/track_ground.h"
+#include "tools/databuild/track_tiles.h"
+
+namespace {
+
+const char STEP[] = "track";
+
+// The track's light as its "lighting" file says it; the sun vector is
+// written as given and made unit length on reading, as here.
+const float SUN[3] = {0.62f, 0.5f, -0.6f};
+const float SUN_COLOUR[3] = {0.95f, 0.9f, 0.8f};
+const float AMBIENT[3] = {0.42f, 0.45f, 0.5f};
+const float GLOBAL_AMBIENT[3] = {0.2f, 0.2f, 0.22f};
+
+std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string text_printf(const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+std::string vector_text(const float v[3]) { return text_printf("[ %g %g %g ]", v[0], v[1], v[2]); }
+
+std::string lighting_text() {
+  std::string text;
+  text += "sun_vector " + vector_text(SUN) + "\n";
+  text += "sun_color " + vector_text(SUN_COLOUR) + "\n";
+  text += "ambient " + vector_text(AMBIENT) + "\n";
+  text += "global_ambient " + vector_text(GLOBAL_AMBIENT) + "\n";
+  text += "fog [ 0.74 0.8 0.88 ] 0.00035\n";
+  text += "near_plane 0.25\n";
+  text += "far_plane 6000\n";
+  text += "dynamic_lighting 0\n";
+  return text;
+}
+
+Lighting track_light() {
+  Lighting light = LIGHTING_DEFAULTS;
+  float length = std::sqrt(SUN[0] * SUN[0] + SUN[1] * SUN[1] + SUN[2] * SUN[2]);
+  for (int c = 0; c < 3; c++) {
+    light.sun_vector[c] = SUN[c] / length;
+    light.sun_color[c] = SUN_COLOUR[c];
+    light.ambient[c] = AMBIENT[c];
+    light.global_ambient[c] = GLOBAL_AMBIENT[c];
+  }
+  return light;
+}
+
+int png_bytes(std::string* out, const uint16_t* grey, const uint8_t* colour, int width, int height, int channels) {
+  PngMemory memory = {};
+  PngIo io = png_memory_io(&memory);
+  int ok = grey ? png_encode_gray16(&io, grey, width, height)
+                : png_encode_rgba(&io, colour, width, height, channels, nullptr);
+  if (ok) out->assign((const char*)memory.out, memory.out_size);
+  free(memory.out);
+  return ok;
+}
+
+struct TrackFiles {
+  DataBuild* build;
+  std::string folder;
+  std::string archive;
+  int add(const std::string& name, const std::string& bytes) {
+    std::string staged = "tracks/" + folder + "/" + name;
+    if (!staged_write(build, staged, bytes)) return build_fail(STEP, "can't stage " + staged);
+    archive_member_add(build, archive, folder + "/" + name, staged);
+    return 1;
+  }
+};
+
+// Tyre marks: dark, tread-patterned and fading at the ends.
+std::vector<uint8_t> tyre_texture(int width, int height) {
+  std::vector<uint8_t> p((size_t)width * height * 4);
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++) {
+      double across = std::fabs((x + 0.5) / width * 2 - 1);
+      double along = (y + 0.5) / height;
+      double tread = ((y / 4) % 2 == 0) ? 1.0 : 0.72;
+      double fade = std::fmin(1, std::fmin(along, 1 - along) * 6);
+      double edge = across < 0.75 ? 1 : std::fmax(0, (1 - across) * 4);
+      uint8_t* q = &p[((size_t)y * width + x) * 4];
+      q[0] = 46;
+      q[1] = 34;
+      q[2] = 26;
+      q[3] = (uint8_t)std::lround(150 * tread * fade * edge);
+    }
+  }
+  return p;
+}
+
+// A painted line: white with a worn, ragged edge.
+std::vector<uint8_t> line_texture(int width, int height) {
+  std::vector<uint8_t> p((size_t)width * height * 4);
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++) {
+      double across = std::fabs((x + 0.5) / width * 2 - 1);
+      uint32_t h = (uint32_t)(x * 73856093u) ^ (uint32_t)(y * 19349663u);
+      h = (h ^ (h >> 13)) * 0x5bd1e995u;
+      double wear = ((h >> 8) & 255) / 255.0;
+      double edge = across < 0.7 ? 1 : std::fmax(0, (1 - across) / 0.3);
+      uint8_t* q = &p[((size_t)y * width + x) * 4];
+      q[0] = 236;
+      q[1] = 236;
+      q[2] = 226;
+      q[3] = (uint8_t)std::lround(225 * edge * (0.8 + 0.2 * wear));
+    }
+  }
+  return p;
+}
+
+// One decal line of the "decals" file. The decal's length runs along
+// (sin angle, cos angle).
+std::string decal_line(double x, double z, double dir_x, double dir_z, double length, double width, const std::string& name) {
+  double angle = std::atan2(dir_x, dir_z);
+  return text_printf("[%f %f] %f %f %f %s\n", x, z, angle, length, width / length, name.c_str());
+}
+
+std::string decals_text(const Course* course, const std::string& folder) {
+  std::string tyre = "@" + folder + "/decal-tyre.png", line = "@" + folder + "/decal-line.png";
+  std::string text;
+  const CourseSample* gate = course_at(course, course->start_s);
+  double nx = -gate->tz, nz = gate->tx;
+  // The start line across the straight, and the line where the start zone ends.
+  text += decal_line(gate->x, gate->z, nx, nz, gate->width - 4, 1.5, line);
+  const CourseSample* end = course_at(course, course->start_s + 150);
+  text += decal_line(end->x, end->z, -end->tz, end->tx, end->width - 4, 1.5, line);
+  // Launch marks from the gate, one per few lanes, slightly fanned.
+  for (int lane = -4; lane <= 4; lane++) {
+    double offset = lane * 9.0 + ((lane * 7) % 3) * 0.8;
+    double run = 38 + (lane * 5 % 7 + 7) % 7 * 3;
+    double spread = lane * 0.006;
+    double dx = gate->tx + nx * spread, dz = gate->tz + nz * spread;
+    double len = std::hypot(dx, dz);
+    dx /= len;
+    dz /= len;
+    double cx = gate->x + nx * offset + dx * (run * 0.5 + 3), cz = gate->z + nz * offset + dz * (run * 0.5 + 3);
+    text += decal_line(cx, cz, dx, dz, run, 1.1, tyre);
+  }
+  // Marks through the first turn, following the centre line.
+  for (int k = 0; k < 8; k++) {
+    const CourseSample* c = course_at(course, course->start_s + 330 + k * 18.0f);
+    double offset = (k % 3 - 1) * 4.0;
+    text += decal_line(c->x - c->tz * offset, c->z + c->tx * offset, c->tx, c->tz, 20, 1.0, tyre);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string track_course_facts(const Course* course) {
+  static const char* const KINDS[] = {"plain", "start", "tabletop", "double", "rhythm", "whoops"};
+  std::string text;
+  text += text_printf("folder %s\n", course->folder.c_str());
+  text += text_printf("lap_length %.1f\n", course->lap_length);
+  text += text_printf("start %.1f width %.1f\n", course->start_s, course->start_width);
+  for (const CourseFeature& f : course->features) {
+    text += text_printf("feature %s %.1f %.1f\n", KINDS[f.kind], f.start, f.length);
+  }
+  float berm = 0, camber = 0;
+  for (const CourseSample& c : course->samples) {
+    berm = std::fmax(berm, std::fabs(c.berm));
+    camber = std::fmax(camber, std::fabs(c.cross_slope));
+  }
+  text += text_printf("berm %.3f off_camber %.3f\n", berm, camber);
+  return text;
+}
+
+int track_step(DataBuild* build) {
+  Course course;
+  const int n = TRACK_N;
+  const int size = (1 << (n + 1)) + 1;
+  const float world = (float)(1 << (n + 1)) * TRACK_SPACING;
+  course_quarnridge(&course, world);
+  TrackFiles files = {build, course.folder, course.folder + ".saf"};
+
+  std::vector<float> shaped;
+  track_ground_heights(&course, n, TRACK_SPACING, &shaped);
+  float lowest = shaped[0], highest = shaped[0];
+  for (float h : shaped) {
+    lowest = std::fmin(lowest, h);
+    highest = std::fmax(highest, h);
+  }
+  // Whole feet print exactly in the header, so the game reads back the
+  // range the samples were made with.
+  float min_height = std::floor(lowest) - 1, max_height = std::ceil(highest) + 1;
+  std::vector<uint16_t> samples((size_t)size * size);
+  Terrain* terrain = (Terrain*)calloc(1, sizeof(Terrain));
+  if (!terrain) return build_fail(STEP, "out of memory");
+  terrain_set_grid(terrain, n, TRACK_SPACING);
+  std::vector<float> heights((size_t)size * size);
+  for (size_t k = 0; k < samples.size(); k++) {
+    samples[k] = heightfield_sample(shaped[k], min_height, max_height);
+    heights[k] = heightfield_height(min_height, max_height, samples[k]);
+  }
+  std::vector<uint8_t> shading((size_t)size * size * 3), shadows((size_t)size * size);
+  terrain->heights = heights.data();
+  terrain->shading = shading.data();
+  terrain->shadows = shadows.data();
+  terrain->min_height = min_height;
+  terrain->max_height = max_height;
+  Lighting light = track_light();
+  std::vector<uint8_t> shadow_file;
+  track_ground_shadows(terrain, light.sun_vector, &shadow_file);
+  for (size_t k = 0; k < shadows.size(); k++) shadows[k] = (uint8_t)(255 - shadow_file[k]);
+  terrain_reshade_with(terrain, &light, 0, 0, size - 1, size - 1);
+  free(terrain);
+
+  std::string png;
+  if (!png_bytes(&png, samples.data(), nullptr, size, size, 1)) return build_fail(STEP, "can't encode terrain.png");
+  std::string header = text_printf("%d %f %f %f\n", n, TRACK_SPACING, min_height, max_height);
+  std::string image_header = text_printf("%d %d\n255\n", size, size);
+  if (!files.add("desc", course.long_name + "\nHillside motocross: a wide start straight, berms, tabletops, doubles, "
+                                            "a rhythm section, whoops and off-camber turns.\n") ||
+      !files.add("lighting", lighting_text()) || !files.add("terrain.hf", header) || !files.add("terrain.png", png) ||
+      !files.add("shadingx2.ppm", "P6\n" + image_header + std::string(shading.begin(), shading.end())) ||
+      !files.add("shadows.pgm", "P5\n" + image_header + std::string(shadow_file.begin(), shadow_file.end()))) {
+    return 0;
+  }
+
+  std::vector<TrackTile> tiles = track_tiles();
+  if (!files.add("tileinfo", track_tileinfo(tiles, course.folder))) return 0;
+  for (const TrackTile& tile : tiles) {
+    std::vector<uint8_t> pixels = track_tile_texture(tile);
+    if (!png_bytes(&png, nullptr, pixels.data(), TILE_TEXTURE_SIZE, TILE_TEXTURE_SIZE, 3)) {
+      return build_fail(STEP, "can't encode " + tile.name);
+    }
+    if (!files.add(tile.name, png)) return 0;
+  }
+  std::vector<uint8_t> map = track_tilemap(&course, tiles, n, TRACK_SPACING);
+  if (!files.add("tilemap", std::string(map.begin(), map.end()))) return 0;
+
+  std::vector<uint8_t> tyre = tyre_texture(16, 128), line = line_texture(16, 128);
+  if (!png_bytes(&png, nullptr, tyre.data(), 16, 128, 4) || !files.add("decal-tyre.png", png)) {
+    return build_fail(STEP, "can't make decal-tyre.png");
+  }
+  if (!png_bytes(&png, nullptr, line.data(), 16, 128, 4) || !files.add("decal-line.png", png)) {
+    return build_fail(STEP, "can't make decal-line.png");
+  }
+  return files.add("decals", decals_text(&course, course.folder));
+}
