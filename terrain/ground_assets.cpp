@@ -1,6 +1,7 @@
 #include "terrain/ground_assets.h"
 
 GroundAssetLoader ground_assets = {nullptr, nullptr};
+GroundGpu ground_gpu = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 unsigned ground_texture_load(const char* name) {
   return ground_assets.texture_load ? ground_assets.texture_load(name) : 0;

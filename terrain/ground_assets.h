@@ -1,7 +1,8 @@
 // How the ground reaches the texture manager for tile, roost and decal
-// images. The terrain only needs these three services; keeping them in one
-// table lets the ground be loaded, queried and edited without a GL context
-// (tests and the data builder put their own loaders in).
+// images, and the graphics card for its own textures. Keeping these in two
+// tables lets the ground be loaded, queried, edited and saved without a GL
+// context: tests and the data builder put their own loaders in, and with
+// no graphics table the ground simply has no textures of its own.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,24 @@ struct GroundAssetLoader {
 
 // The loaders in use; all null loads nothing.
 extern GroundAssetLoader ground_assets;
+
+// The ground's own textures: the framebuffer object of the direct method,
+// the low-detail shading block textures and the ground texture cache. Each
+// slot may be null.
+struct Terrain;
+struct GroundGpu {
+  // A framebuffer object, 0 when the driver has none.
+  unsigned (*framebuffer_create)();
+  void (*framebuffer_delete)(unsigned framebuffer);
+  // Makes and fills the shading block textures of a loaded ground.
+  void (*shading_blocks_create)(Terrain* terrain);
+  // Makes the placeholder window and base textures of the cache.
+  void (*cache_create)(Terrain* terrain);
+  // Deletes every texture the ground made itself.
+  void (*textures_delete)(Terrain* terrain);
+};
+
+extern GroundGpu ground_gpu;
 
 unsigned ground_texture_load(const char* name);
 int ground_image_load(const char* name, GroundImage* out);

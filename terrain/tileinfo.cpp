@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/stream.h"
 #include "files/util.h"
 #include "terrain/ground_assets.h"
 
@@ -33,6 +34,8 @@ int low_byte(double value) {
 }
 
 void warn(const char* text) { console_print(text); }
+
+char* stream_lines_gets(void* source, char* buffer, int size) { return stream_gets((Stream*)source, buffer, size); }
 
 struct PendingTile {
   TileProperties properties;
@@ -465,4 +468,10 @@ void tile_roll_resist(const TileProperties* tile, float speed, float out[2]) {
   for (int c = 0; c < 2; c++) {
     out[c] = (float)(tile->roll_resist[k - 1][c] + t * (tile->roll_resist[k][c] - tile->roll_resist[k - 1][c]));
   }
+}
+
+int tileinfo_read(Terrain* terrain, Stream* stream) { return tileinfo_read_lines(terrain, {stream_lines_gets, stream}); }
+
+int texturelist_read(Terrain* terrain, Stream* stream) {
+  return texturelist_read_lines(terrain, {stream_lines_gets, stream});
 }

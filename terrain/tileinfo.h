@@ -7,6 +7,8 @@
 
 #include "terrain/terrain.h"
 
+struct Stream;
+
 // A source of text lines with the manner of fgets: fills buffer with at most
 // size - 1 characters, ending after a newline; null at the end.
 struct TextLines {
@@ -25,6 +27,10 @@ int tileinfo_read_lines(Terrain* terrain, TextLines lines);
 // Reads an older "texturelist": one tile per line, "friction a b name".
 // Returns 1.
 int texturelist_read_lines(Terrain* terrain, TextLines lines);
+
+// The same over open streams.
+int tileinfo_read(Terrain* terrain, Stream* stream);
+int texturelist_read(Terrain* terrain, Stream* stream);
 
 // The transition code of a tile name among the names of all tiles:
 // (A << 16) | (B << 8) | corner mask for a name "A-B-dddd.ext", (A << 16) |
