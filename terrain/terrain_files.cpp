@@ -306,51 +306,6 @@ unsigned companion_texture(const char* name, const char* png_suffix, const char*
   return ground_texture_load(other);
 }
 
-void read_decals(Terrain* t, const char* folder) {
-  Stream* stream = track_file_open(folder, "decals", "rb", 0);
-  if (!stream) return;
-  if (!decal_storage_create(t)) {
-    stream_close(stream);
-    return;
-  }
-  float x, z, angle, size, aspect;
-  char name[1024];
-  while (stream_scanf(stream, "[ %f %f ] %f %f %f %1023s ", &x, &z, &angle, &size, &aspect, name) == 6) {
-    // Numbers that make no rectangle are refused.
-    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(angle) || !std::isfinite(size) ||
-        !std::isfinite(aspect) || !(size > 0) || !(aspect > 0)) {
-      continue;
-    }
-    Decal d = {};
-    if (t->method == GROUND_TEXTURE_SOFTWARE) {
-      GroundImage image;
-      if (!ground_image_load(name, &image)) continue;
-      d.pixels = image.pixels;
-      d.width = image.width;
-      d.height = image.height;
-    } else {
-      d.texture = ground_texture_load(name);
-      if (!d.texture) continue;
-    }
-    if (t->dynamic_lighting) {
-      d.normal_texture = companion_texture(name, "_tnorm.png", "_tnorm.ppm");
-      d.specular_texture = companion_texture(name, "_tspec.png", "_tspec.ppm");
-    }
-    d.x = x;
-    d.z = z;
-    d.angle = angle;
-    d.size = size;
-    d.aspect = aspect;
-    d.sin_angle = std::sin(angle);
-    d.cos_angle = std::cos(angle);
-    d.name = string_intern(name);
-    decal_append(t, &d);
-  }
-  stream_close(stream);
-  for (ZentVector& cell : t->decal_grid) cell.count = 0;
-  for (int k = 0; k < t->decals.count; k++) decal_grid_insert(t, k);
-}
-
 void normal_map_fill(Terrain* t) {
   int s = t->size;
   for (int row = 0; row < s; row++) {
@@ -417,7 +372,11 @@ int load_rest(Terrain* t, const char* folder, int method) {
   for (size_t k = 0; k < bases; k++) t->base_texture_stamps[k] = -1;
   if (ground_gpu.cache_create) ground_gpu.cache_create(t);
 
-  read_decals(t, folder);
+  Stream* decals = track_file_open(folder, "decals", "rb", 0);
+  if (decals) {
+    decals_read(t, decals);
+    stream_close(decals);
+  }
   return 1;
 }
 
@@ -478,6 +437,45 @@ int save_image(Terrain* t, const char* track_folder, const char* name, int doubl
 }
 
 }  // namespace
+
+void decals_read(Terrain* t, Stream* stream) {
+  if (!t->decals.items && !decal_storage_create(t)) return;
+  float x, z, angle, size, aspect;
+  char name[1024];
+  while (stream_scanf(stream, "[ %f %f ] %f %f %f %1023s ", &x, &z, &angle, &size, &aspect, name) == 6) {
+    // Numbers that make no rectangle are refused.
+    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(angle) || !std::isfinite(size) ||
+        !std::isfinite(aspect) || !(size > 0) || !(aspect > 0)) {
+      continue;
+    }
+    Decal d = {};
+    if (t->method == GROUND_TEXTURE_SOFTWARE) {
+      GroundImage image;
+      if (!ground_image_load(name, &image)) continue;
+      d.pixels = image.pixels;
+      d.width = image.width;
+      d.height = image.height;
+    } else {
+      d.texture = ground_texture_load(name);
+      if (!d.texture) continue;
+    }
+    if (t->dynamic_lighting) {
+      d.normal_texture = companion_texture(name, "_tnorm.png", "_tnorm.ppm");
+      d.specular_texture = companion_texture(name, "_tspec.png", "_tspec.ppm");
+    }
+    d.x = x;
+    d.z = z;
+    d.angle = angle;
+    d.size = size;
+    d.aspect = aspect;
+    d.sin_angle = std::sin(angle);
+    d.cos_angle = std::cos(angle);
+    d.name = string_intern(name);
+    decal_append(t, &d);
+  }
+  for (ZentVector& cell : t->decal_grid) cell.count = 0;
+  for (int k = 0; k < t->decals.count; k++) decal_grid_insert(t, k);
+}
 
 Stream* track_file_open(const char* folder, const char* name, const char* mode, int complain) {
   char path[2048];

@@ -30,5 +30,10 @@ int terrain_load(Terrain* terrain, const char* folder, int method);
 // file was written.
 int terrain_save(Terrain* terrain, const char* track_folder);
 
+// Reads "decals" entries until one no longer converts, setting up the decal
+// storage when there is none, and enters every decal into the grid. Entries
+// whose numbers make no rectangle or whose image does not load are skipped.
+void decals_read(Terrain* terrain, Stream* stream);
+
 // Releases everything the record holds; it is then as before the first load.
 void terrain_free(Terrain* terrain);

@@ -1,0 +1,108 @@
+// The ground's speed on the sample track: height and normal queries (the
+// physics asks several per wheel per tick for up to 160 riders), a
+// rut-sized deformation with its reshading, and loading the whole ground.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/index.h"
+#include "files/paths.h"
+#include "terrain/deform.h"
+#include "terrain/ground_assets.h"
+#include "terrain/terrain_files.h"
+
+namespace {
+
+unsigned bench_texture(const char* name) {
+  static std::map<std::string, unsigned> ids;
+  auto found = ids.find(name);
+  if (found != ids.end()) return found->second;
+  unsigned id = (unsigned)ids.size() + 1;
+  ids[name] = id;
+  return id;
+}
+
+// The sample track from the build tree, loaded once.
+Terrain* sample_track() {
+  static Terrain* terrain = nullptr;
+  if (terrain) return terrain;
+  static std::string home = std::string(VELMORA_BUILD_DIR) + "/bench-home";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  setenv("VL_HOME", VELMORA_BUILD_DIR, 1);
+  search_folders_reset_for_test();
+  file_index_reset_for_test();
+  ground_assets = {bench_texture, nullptr};
+  terrain = (Terrain*)calloc(1, sizeof(Terrain));
+  if (!terrain_load(terrain, "@quarnridge", GROUND_TEXTURE_COPY)) abort();
+  return terrain;
+}
+
+// Points spread over the track's world in a fixed order.
+std::vector<float> query_points(const Terrain* t, int count) {
+  std::vector<float> points((size_t)count * 2);
+  uint32_t state = 12345;
+  for (float& p : points) {
+    state = state * 1664525u + 1013904223u;
+    p = (state >> 8) / 16777216.0f * t->world_size;
+  }
+  return points;
+}
+
+void BM_TerrainHeight(benchmark::State& state) {
+  Terrain* t = sample_track();
+  std::vector<float> points = query_points(t, 4096);
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(terrain_height(t, points[k], points[k + 1]));
+    k = (k + 2) & 8191;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TerrainHeight);
+
+void BM_TerrainNormal(benchmark::State& state) {
+  Terrain* t = sample_track();
+  std::vector<float> points = query_points(t, 4096);
+  size_t k = 0;
+  float normal[3];
+  for (auto _ : state) {
+    terrain_normal(t, points[k], points[k + 1], normal);
+    benchmark::DoNotOptimize(normal);
+    k = (k + 2) & 8191;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TerrainNormal);
+
+// A rut: a 4 ft radius lowered by a fiftieth of a foot, relit.
+void BM_TerrainDeformRut(benchmark::State& state) {
+  Terrain* t = sample_track();
+  std::vector<float> points = query_points(t, 256);
+  size_t k = 0;
+  float sign = -1;
+  for (auto _ : state) {
+    terrain_deform(t, points[k], points[k + 1], 4.0f, 0.02f * sign);
+    k = (k + 2) & 511;
+    if (k == 0) sign = -sign;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TerrainDeformRut);
+
+void BM_TerrainLoadSampleTrack(benchmark::State& state) {
+  sample_track();
+  Terrain* t = (Terrain*)calloc(1, sizeof(Terrain));
+  for (auto _ : state) {
+    if (!terrain_load(t, "@quarnridge", GROUND_TEXTURE_COPY)) abort();
+    terrain_free(t);
+  }
+  free(t);
+}
+BENCHMARK(BM_TerrainLoadSampleTrack)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
