@@ -360,6 +360,9 @@ int load_rest(Terrain* t, const char* folder, int method) {
     t->shading_block_textures = (unsigned*)zeroed((size_t)v * v, sizeof(unsigned));
     t->shading_block_dirty = (uint8_t*)zeroed(((size_t)v * v + 7) / 8, 1);
     t->shading_upload_cursor = 0;
+    int last = (1 << (t->n + 1)) - (v - 1) * 384 + 128, side = 1;
+    while (side < last && side < 512) side <<= 1;
+    t->shading_block_scale = 1.0f / (float)side;
     if (ground_gpu.shading_blocks_create) ground_gpu.shading_blocks_create(t);
   }
   size_t bases = (r / 64) * (r / 64);

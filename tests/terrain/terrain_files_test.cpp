@@ -133,6 +133,7 @@ TEST_F(TrackFolder, RawHeightsAndTheRestLoad) {
   EXPECT_EQ(t->method, GROUND_TEXTURE_COPY);
   EXPECT_EQ(t->lod_changes, 1);
   EXPECT_EQ(t->shading_blocks_per_side, 1);
+  EXPECT_FLOAT_EQ(t->shading_block_scale, 1.0f / 256);  // 128 cells and a border of 64 on each side
   EXPECT_EQ(t->base_texture_stamps[0], -1);
   EXPECT_EQ(t->decals.items, nullptr);  // no decals file
   EXPECT_FLOAT_EQ(t->tile_properties[0].friction[0], 1.1f);

@@ -1,5 +1,6 @@
 #include "tools/databuild/track_course.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -267,4 +268,30 @@ float course_cross_height(const CourseSample* sample, float lateral) {
     if (out > 0) h += std::fabs(sample->berm) * out * out / (0.5f * sample->width);
   }
   return h;
+}
+
+void course_grid_build(const Course* course, float world_size, float cell, float reach, CourseGrid* grid) {
+  grid->cell = cell;
+  grid->side = (int)std::ceil(world_size / cell) + 1;
+  grid->near.assign((size_t)grid->side * grid->side, {});
+  for (int i = 0; i < (int)course->samples.size(); i++) {
+    const CourseSample& c = course->samples[i];
+    int x0 = (int)std::floor((c.x - reach) / cell), x1 = (int)std::floor((c.x + reach) / cell);
+    int z0 = (int)std::floor((c.z - reach) / cell), z1 = (int)std::floor((c.z + reach) / cell);
+    for (int cz = std::max(z0, 0); cz <= std::min(z1, grid->side - 1); cz++) {
+      for (int cx = std::max(x0, 0); cx <= std::min(x1, grid->side - 1); cx++) {
+        // The nearest point of the cell to the sample.
+        double nx = std::clamp((double)c.x, (double)cx * cell, (double)(cx + 1) * cell);
+        double nz = std::clamp((double)c.z, (double)cz * cell, (double)(cz + 1) * cell);
+        if (std::hypot(nx - c.x, nz - c.z) <= reach) grid->near[(size_t)cz * grid->side + cx].push_back(i);
+      }
+    }
+  }
+}
+
+const std::vector<int>& course_grid_near(const CourseGrid* grid, double x, double z) {
+  static const std::vector<int> none;
+  int cx = (int)std::floor(x / grid->cell), cz = (int)std::floor(z / grid->cell);
+  if (cx < 0 || cz < 0 || cx >= grid->side || cz >= grid->side) return none;
+  return grid->near[(size_t)cz * grid->side + cx];
 }

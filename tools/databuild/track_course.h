@@ -72,6 +72,19 @@ void course_build(Course* course);
 // The centre-line sample nearest to s (wrapped around the lap).
 const CourseSample* course_at(const Course* course, float s);
 
+// The centre-line samples near each square cell of the world: every sample
+// within reach of some point of the cell, to find the track near a point
+// without looking at the whole lap.
+struct CourseGrid {
+  float cell;
+  int side;
+  std::vector<std::vector<int>> near;
+};
+
+void course_grid_build(const Course* course, float world_size, float cell, float reach, CourseGrid* grid);
+// The samples near the cell holding (x, z); none outside the world.
+const std::vector<int>& course_grid_near(const CourseGrid* grid, double x, double z);
+
 // Height of the features at lateral offset l (toward +normal) of a sample:
 // the profile plus the turn's bank across the track.
 float course_cross_height(const CourseSample* sample, float lateral);

@@ -1,5 +1,6 @@
 #include "tools/databuild/track_ground.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "terrain/terrain.h"
@@ -10,28 +11,6 @@ double smoothstep(double t) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
   return t * t * (3 - 2 * t);
-}
-
-// The centre-line samples sorted into square cells, to find the track near
-// a point quickly.
-struct SampleGrid {
-  float cell;
-  int side;
-  std::vector<std::vector<int>> cells;
-};
-
-SampleGrid grid_make(const Course* course, float world_size, float cell) {
-  SampleGrid g;
-  g.cell = cell;
-  g.side = (int)std::ceil(world_size / cell) + 1;
-  g.cells.assign((size_t)g.side * g.side, {});
-  for (int i = 0; i < (int)course->samples.size(); i++) {
-    const CourseSample& c = course->samples[i];
-    int cx = (int)(c.x / cell), cz = (int)(c.z / cell);
-    if (cx < 0 || cz < 0 || cx >= g.side || cz >= g.side) continue;
-    g.cells[(size_t)cz * g.side + cx].push_back(i);
-  }
-  return g;
 }
 
 // A centre-line point between samples, with the fields interpolated.
@@ -126,8 +105,8 @@ void track_ground_heights(Course* course, int n, float spacing, std::vector<floa
 
   float reach = 0;
   for (const CourseSample& c : course->samples) reach = std::fmax(reach, c.width * 0.5f + course->shoulder + 2);
-  SampleGrid grid = grid_make(course, world, 16);
-  int span = (int)std::ceil(reach / grid.cell);
+  CourseGrid grid;
+  course_grid_build(course, world, 16, reach, &grid);
   heights->assign((size_t)size * size, 0);
   for (int row = 0; row < size; row++) {
     double z = row * (double)spacing;
@@ -136,27 +115,20 @@ void track_ground_heights(Course* course, int n, float spacing, std::vector<floa
       double base = track_ground_hills((float)x, (float)z, world);
       // The nearest sample, and the nearest of a different stretch of track.
       int best = -1, second = -1;
-      double best_d = reach * reach, second_d = reach * reach;
-      int gx = (int)(x / grid.cell), gz = (int)(z / grid.cell);
-      for (int cz = gz - span; cz <= gz + span; cz++) {
-        if (cz < 0 || cz >= grid.side) continue;
-        for (int cx = gx - span; cx <= gx + span; cx++) {
-          if (cx < 0 || cx >= grid.side) continue;
-          for (int i : grid.cells[(size_t)cz * grid.side + cx]) {
-            const CourseSample& c = course->samples[i];
-            double d = (c.x - x) * (c.x - x) + (c.z - z) * (c.z - z);
-            if (d < best_d) {
-              if (best >= 0 && loop_distance(best, i, count) > 150) {
-                second = best;
-                second_d = best_d;
-              }
-              best = i;
-              best_d = d;
-            } else if (d < second_d && loop_distance(best, i, count) > 150) {
-              second = i;
-              second_d = d;
-            }
+      double best_d = (double)reach * reach, second_d = best_d;
+      for (int i : course_grid_near(&grid, x, z)) {
+        const CourseSample& c = course->samples[i];
+        double d = (c.x - x) * (c.x - x) + (c.z - z) * (c.z - z);
+        if (d < best_d) {
+          if (best >= 0 && loop_distance(best, i, count) > 150) {
+            second = best;
+            second_d = best_d;
           }
+          best = i;
+          best_d = d;
+        } else if (d < second_d && loop_distance(best, i, count) > 150) {
+          second = i;
+          second_d = d;
         }
       }
       double h = base;
@@ -181,6 +153,23 @@ void track_ground_shadows(const Terrain* terrain, const float sun[3], std::vecto
   double dx = sun[0] / horizontal, dz = sun[2] / horizontal;
   double rise = sun[1] / horizontal;  // feet up per foot toward the sun
   double top = terrain->max_height;
+  // The highest sample of each block of 16 x 16 cells (and its edges), so a
+  // ray well above a block can cross it without looking at the ground.
+  const int block = 16;
+  int blocks = (size - 2) / block + 1;
+  std::vector<float> highest((size_t)blocks * blocks, -1e30f);
+  for (int row = 0; row < size; row++) {
+    for (int column = 0; column < size; column++) {
+      float h = terrain->heights[(size_t)row * size + column];
+      for (int br = std::max(0, (row - 1) / block); br <= std::min(blocks - 1, row / block); br++) {
+        for (int bc = std::max(0, (column - 1) / block); bc <= std::min(blocks - 1, column / block); bc++) {
+          float& m = highest[(size_t)br * blocks + bc];
+          if (h > m) m = h;
+        }
+      }
+    }
+  }
+  double block_feet = block * spacing;
   for (int row = 0; row < size; row++) {
     for (int column = 0; column < size; column++) {
       double x = column * spacing, z = row * spacing;
@@ -188,13 +177,24 @@ void track_ground_shadows(const Terrain* terrain, const float sun[3], std::vecto
       // The smallest clearance of the ray over the ground, per foot travelled:
       // below 0 the sample is in shadow, a little above it in penumbra.
       double clearance = 1e9;
-      for (double travelled = spacing; y + rise * travelled <= top + 0.1; travelled += spacing) {
+      for (double travelled = spacing; y + rise * travelled <= top + 0.1;) {
         double px = x + dx * travelled, pz = z + dz * travelled;
         if (px < 0 || pz < 0 || px > terrain->world_size || pz > terrain->world_size) break;
+        int bc = std::min(blocks - 1, (int)(px / block_feet)), br = std::min(blocks - 1, (int)(pz / block_feet));
+        double over = y + rise * travelled - highest[(size_t)br * blocks + bc];
+        if (over > 0.1 * travelled) {
+          // Clear of everything in this block by more than the penumbra: on
+          // to the block's edge, a quarter block at most.
+          double exit_x = dx > 0 ? ((bc + 1) * block_feet - px) / dx : dx < 0 ? (bc * block_feet - px) / dx : 1e9;
+          double exit_z = dz > 0 ? ((br + 1) * block_feet - pz) / dz : dz < 0 ? (br * block_feet - pz) / dz : 1e9;
+          travelled += std::fmax(0.01, std::fmin(block_feet * 0.25, std::fmin(exit_x, exit_z) + 0.01));
+          continue;
+        }
         double ground = terrain_height(terrain, (float)px, (float)pz);
         double c = (y + rise * travelled - ground) / travelled;
         if (c < clearance) clearance = c;
         if (clearance < -0.05) break;
+        travelled += spacing;
       }
       double lit = smoothstep((clearance + 0.02) / 0.08);
       (*values)[(size_t)row * size + column] = (uint8_t)std::lround(255 * lit);

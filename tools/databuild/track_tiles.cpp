@@ -130,27 +130,13 @@ double smoothstep(double t) {
 }
 
 // Distance from (x, z) to the nearest centre-line sample, less its half
-// width: below 0 on the track.
-struct TrackDistance {
-  float cell;
-  int side;
-  std::vector<std::vector<int>> cells;
-  const Course* course;
-};
-
-double track_distance(const TrackDistance& g, double x, double z, double reach) {
-  int gx = (int)(x / g.cell), gz = (int)(z / g.cell), span = (int)std::ceil(reach / g.cell) + 1;
+// width: below 0 on the track; reach when no sample is that near.
+double track_distance(const Course* course, const CourseGrid* grid, double x, double z, double reach) {
   double best = reach;
-  for (int cz = gz - span; cz <= gz + span; cz++) {
-    if (cz < 0 || cz >= g.side) continue;
-    for (int cx = gx - span; cx <= gx + span; cx++) {
-      if (cx < 0 || cx >= g.side) continue;
-      for (int i : g.cells[(size_t)cz * g.side + cx]) {
-        const CourseSample& c = g.course->samples[i];
-        double d = std::hypot(c.x - x, c.z - z) - c.width * 0.5;
-        if (d < best) best = d;
-      }
-    }
+  for (int i : course_grid_near(grid, x, z)) {
+    const CourseSample& c = course->samples[i];
+    double d = std::hypot(c.x - x, c.z - z) - c.width * 0.5;
+    if (d < best) best = d;
   }
   return best;
 }
@@ -231,22 +217,16 @@ std::string track_tileinfo(const std::vector<TrackTile>& tiles, const std::strin
 std::vector<uint8_t> track_tilemap(const Course* course, const std::vector<TrackTile>& tiles, int n, float spacing) {
   int r = 1 << n;
   double tile_size = 2.0 * spacing;
-  TrackDistance g;
-  g.cell = 16;
-  g.side = (int)std::ceil(r * tile_size / g.cell) + 1;
-  g.cells.assign((size_t)g.side * g.side, {});
-  g.course = course;
-  for (int i = 0; i < (int)course->samples.size(); i++) {
-    const CourseSample& c = course->samples[i];
-    int cx = (int)(c.x / g.cell), cz = (int)(c.z / g.cell);
-    if (cx >= 0 && cz >= 0 && cx < g.side && cz < g.side) g.cells[(size_t)cz * g.side + cx].push_back(i);
-  }
+  float widest = 0;
+  for (const CourseSample& c : course->samples) widest = std::fmax(widest, c.width * 0.5f);
+  CourseGrid grid;
+  course_grid_build(course, (float)(r * tile_size), 16, widest + 41, &grid);
   // The surface at every tile corner.
   std::vector<uint8_t> corner((size_t)(r + 1) * (r + 1));
   for (int j = 0; j <= r; j++) {
     for (int i = 0; i <= r; i++) {
       double x = i * tile_size, z = j * tile_size;
-      double d = track_distance(g, x, z, 40);
+      double d = track_distance(course, &grid, x, z, 40);
       int m = MATERIAL_GRASS;
       if (d < -3) m = MATERIAL_DIRT;
       else if (d < 5) m = MATERIAL_LOOSE;
