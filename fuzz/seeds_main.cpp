@@ -70,17 +70,57 @@ std::vector<std::string> scanf_seeds() {
   return out;
 }
 
+// Ground files as a track folder holds them, and broken variants.
+std::vector<std::string> tileinfo_seeds() {
+  return {
+      "texture @quarnridge/dirt.png\nfriction 1.15 3\nfriction 1.05 15\nroll_resist 4 14 5\n"
+      "roost count=10 dig=1 r=122 \"texture=@a b.png\" fade_a=-200\nerode_depth 1\naddtile\n"
+      "texture grass-dirt-0110.png\naddtile\ntexture grass-alt1.png\naddtile\n",
+      "friction 1\nroll_resist 1 2\nroost colour=3 splash=1\nerode_lower x\nbogus 1\naddtile\n",
+      "#0.9 4 12 dirt.png\r\n  grass.png\n1 2 3 \ngrass-dirt-1111.png",
+  };
+}
+
+std::vector<std::string> decals_seeds() {
+  return {
+      "[695.3 869.6] -0.11 86 0.0174 @quarnridge/decal-line.png\n[722.8 835.1] 1.48 41 0.0268 @t.png\n",
+      "[ 10 20 ] 0.5 4 0.5 a.png [30 40] 0 -4 1 b.png [1e30 -1e30] 3 1e30 1e-30 c.png\n",
+      "[5 5] 0 600 2 big.png\n[1 2] 3 x\n",
+  };
+}
+
+std::string raw_heights(int n, int bytes) {
+  std::string out = std::to_string(n) + " 2.0 -10 90\n:";
+  for (int k = 0; k < bytes; k++) out += char((k * 37) & 255);
+  return out;
+}
+
+std::vector<std::string> terrain_seeds() {
+  const std::string end = "@@@@\n";
+  std::string map(64 * 64, '\1');
+  return {
+      raw_heights(6, 129 * 129 * 2) + end + "P5\n129 129\n255\n" + std::string(129 * 129, 'x') + end + map + end +
+          "texture a.png\naddtile\ntexture b.png\naddtile\n" + end + "[10 20] 0.5 4 0.5 d.png\n",
+      raw_heights(6, 100) + end + "P5\n4 4\n255\n" + end + map.substr(0, 10) + end + "addtile\n",
+      "6 2 0 1\n" + end + end + map + end + "friction 1 1\n",
+      "7 1.5 0 8" + end,
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
   if (strcmp(argv[1], "saf_header") == 0) seeds = saf_seeds();
   else if (strcmp(argv[1], "stream") == 0) seeds = stream_seeds();
   else if (strcmp(argv[1], "scanf") == 0) seeds = scanf_seeds();
+  else if (strcmp(argv[1], "tileinfo") == 0) seeds = tileinfo_seeds();
+  else if (strcmp(argv[1], "decals") == 0) seeds = decals_seeds();
+  else if (strcmp(argv[1], "terrain") == 0) seeds = terrain_seeds();
   else return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);
