@@ -126,3 +126,13 @@ int q6q7_decode(const char* magic, ByteCursor* c, uint8_t** pixels, int* width, 
   *height = h;
   return 1;
 }
+
+int q6q7_complete(const char* magic, const ByteCursor* c) {
+  if (magic[0] != 'Q' || (magic[1] != '6' && magic[1] != '7')) return 0;
+  ByteCursor probe = *c;
+  int w = header_number(&probe);
+  int h = header_number(&probe);
+  if (!image_size_ok(w, h, 4)) return 0;
+  size_t body = size_t(w) * size_t(h) * (magic[1] == '6' ? 3 : 4);
+  return cursor_left(&probe) >= body + 1;
+}

@@ -16,3 +16,7 @@ int pgm_decode(ByteCursor* c, uint8_t** pixels, int* width, int* height);
 // The cursor stands after the magic word; channels is 3 or 4.
 int q6q7_decode(const char* magic, ByteCursor* c, uint8_t** pixels, int* width, int* height, int channels);
 
+// 1 when the bytes after the magic word hold a whole predictive image: a
+// valid header, the separator and every delta byte (readers that must not
+// accept a short body test this first).
+int q6q7_complete(const char* magic, const ByteCursor* c);

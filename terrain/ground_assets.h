@@ -21,7 +21,8 @@ struct GroundAssetLoader {
   int (*image_load)(const char* name, GroundImage* out);
 };
 
-// The loaders in use; all null loads nothing.
+// The loaders in use: the texture manager unless replaced; all null loads
+// nothing.
 extern GroundAssetLoader ground_assets;
 
 // The ground's own textures: the framebuffer object of the direct method,

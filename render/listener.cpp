@@ -1,0 +1,3 @@
+#include "render/listener.h"
+
+SoundListener sound_listener = {};

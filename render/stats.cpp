@@ -1,0 +1,3 @@
+#include "render/stats.h"
+
+RenderStats render_stats = {};
