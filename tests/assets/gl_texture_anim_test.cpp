@@ -5,7 +5,7 @@
 
 #include "app/main_loop.h"
 #include "asset_fixture.h"
-#include "gl_fixture.h"
+#include "support/gl_fixture.h"
 
 using namespace asset_fixture;
 

@@ -6,7 +6,7 @@
 #include "asset_fixture.h"
 #include "assets/mipchain.h"
 #include "assets/textures.h"
-#include "gl_fixture.h"
+#include "support/gl_fixture.h"
 
 using namespace asset_fixture;
 

@@ -4,9 +4,7 @@
 
 #include <cstring>
 
-#include "platform/log.h"
-#include "platform/window.h"
-#include "support/testing.h"
+#include "support/gl_fixture.h"
 
 namespace {
 
@@ -28,15 +26,7 @@ TEST(GlCapsTest, ExtensionsMatchWholeTokensOnly) {
   for (const Case& c : cases) EXPECT_EQ(gl_extension_present(c.list, c.name), c.present) << c.list << " / " << c.name;
 }
 
-TEST(GlCapsTest, ProbesMesaThroughThePlatformsLookup) {
-  TempFolder folder;
-  EnvGuard log("ZENT_LOGFILE", folder.file("log.txt").c_str());
-  EnvGuard options("ZENT_OPTIONS", "[threaded:off]");
-  zent_log_reset_for_test();
-  zent_options_reset_for_test();
-  zent_window_reset_for_test();
-  ZentWindow* window = zent_gl_window_open("Velmora", 64, 64, 24, 0, 16, 0, 0);
-  ASSERT_NE(window, nullptr);
+TEST_F(GlAssetsTest, CapsProbeMesaThroughThePlatformsLookup) {
   gl_caps.shaders_usable = 0;
   gl_caps_probe();
   EXPECT_GE(gl_caps.version_major, 2);
@@ -47,10 +37,6 @@ TEST(GlCapsTest, ProbesMesaThroughThePlatformsLookup) {
   EXPECT_NE(gl_procs.glMultiTexCoord4ivARB, nullptr);
   EXPECT_EQ(gl_caps.has_framebuffer_object, gl_procs.glBindFramebufferEXT != nullptr);
   EXPECT_EQ(gl_caps.shaders_usable, 0);  // the start-up decides, after building the programs
-  zent_gl_window_close(window);
-  zent_log_reset_for_test();
-  zent_options_reset_for_test();
-  zent_window_reset_for_test();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cstdint>
 #include <string>
@@ -31,7 +32,12 @@ struct GlAssetsTest : ::testing::Test {
     zent_options_reset_for_test();
     zent_window_reset_for_test();
     textures_reset_for_test();
-    window = zent_gl_window_open("Velmora", width, height, 24, 8, 24, 0, 0);
+    // Xvfb starts over whenever its last client leaves, and refuses
+    // connections while it does: try again for a while.
+    for (int attempt = 0; attempt < 20 && !window; attempt++) {
+      if (attempt) SDL_Delay(100);
+      window = zent_gl_window_open("Velmora", width, height, 24, 8, 24, 0, 0);
+    }
     ASSERT_NE(window, nullptr) << file_read_all(log_path);
     frame = zent_frame_begin(window);
     ASSERT_NE(frame, nullptr);
