@@ -44,6 +44,9 @@ bool attached(const Rider* r) { return dJointGetBody(r->joint[JOINT_RIDER], 0) =
 // A bike settled on its wheels before the run starts.
 Rider* settled(PhysicsHarness& h, const char* bike = "crf450(2013)") {
   Rider* r = h.add_rider(0, bike, 64, 64);
+  // The game's stock shapes collide for it.
+  EXPECT_TRUE(r->frame_shape && r->fork_upper_shape && r->fork_lower_shape && r->swingarm_shape && r->rider_shape &&
+              r->front_wheel_shape && r->rear_wheel_shape);
   h.run(256);
   return r;
 }

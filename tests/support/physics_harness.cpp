@@ -27,61 +27,26 @@ const char* const HARNESS_BLOCK_SHAPE = "@test_block.shp";
 
 namespace {
 
-// Sphere sets for the bike's bodies in their own frames, fitted to the
-// catalogue's shared geometry: x, y, z, radius, friction, spring, damping.
-const char* const SHAPES[][2] = {
-    {"generic_frame.shp",
-     "4\n"
-     "0 -0.65 -0.1 0.35 0.6 25000 2500\n"
-     "0 0.55 -0.2 0.4 0.6 25000 2500\n"
-     "0 0.45 0.8 0.3 0.6 25000 2500\n"
-     "0 0.2 -1.1 0.3 0.6 25000 2500\n"},
-    {"generic_fork_upper.shp",
-     "3\n"
-     "-1.0 1.1 0.7 0.2 0.8 25000 2500\n"
-     "1.0 1.1 0.7 0.2 0.8 25000 2500\n"
-     "0 0.5 0.3 0.3 0.8 25000 2500\n"},
-    {"generic_fork_lower.shp",
-     "2\n"
-     "0.4 -0.25 -0.2 0.15 0.8 25000 2500\n"
-     "-0.4 -0.25 -0.2 0.15 0.8 25000 2500\n"},
-    {"generic_swingarm.shp", "1\n0 0 0 0.25 0.6 25000 2500\n"},
-    {"generic_rider.shp",
-     "3\n"
-     "0 0.808383 -0.94336945 0.45 0.7 25000 2500\n"
-     "0 0.1 -0.35 0.6 0.7 25000 2500\n"
-     "0 -0.5 0.6 0.5 0.7 25000 2500\n"},
-    {"test_block.shp",
-     "4\n"
-     "-1 0 0 1.2 0.8 25000 2500\n"
-     "1 0 0 1.2 0.8 25000 2500\n"
-     "-1 2 0 1.2 0.8 25000 2500\n"
-     "1 2 0 1.2 0.8 25000 2500\n"},
-};
+// A statue for the tests: two rows of two spheres, 2 ft apart.
+const char* const BLOCK_SHAPE =
+    "4\n"
+    "-1 0 0 1.2 0.8 25000 2500\n"
+    "1 0 0 1.2 0.8 25000 2500\n"
+    "-1 2 0 1.2 0.8 25000 2500\n"
+    "1 2 0 1.2 0.8 25000 2500\n";
 
-std::string wheel_shape(float radius) {
-  std::string text = "8\n";
-  for (int k = 0; k < 8; k++) {
-    double a = k * M_PI / 4;
-    char line[128];
-    snprintf(line, sizeof line, "0 %.6f %.6f 0.333333 1 25000 2500\n", radius * cos(a), radius * sin(a));
-    text += line;
-  }
-  return text;
-}
-
-// One data folder for the whole process: the shape cache keeps what it
-// loaded from it for good.
+// The game's own data from the build (the stock shapes of the bikes) and a
+// home folder of the test's own for the rest, for the whole process: the
+// shape cache keeps what it loaded for good.
 void shapes_install() {
   static TempFolder* folder = nullptr;
   if (folder) return;
   folder = new TempFolder();
   std::string home = folder->path + "Velmora/";
   std::filesystem::create_directories(home);
-  for (const auto& shape : SHAPES) file_write_all(home + shape[0], shape[1]);
-  file_write_all(home + "front_wheel.shp", wheel_shape(10.0f / 12));
-  file_write_all(home + "rear_wheel.shp", wheel_shape(0.75f));
+  file_write_all(home + "test_block.shp", BLOCK_SHAPE);
   setenv("XDG_DATA_HOME", folder->path.c_str(), 1);
+  setenv("VL_HOME", VELMORA_BUILD_DIR, 1);
   search_folders_reset_for_test();
   file_index_reset_for_test();
 }
