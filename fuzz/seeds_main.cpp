@@ -107,11 +107,21 @@ std::vector<std::string> terrain_seeds() {
   };
 }
 
+std::vector<std::string> shape_seeds() {
+  return {
+      "0",
+      "2\n0 -0.65 -0.1 0.35 0.6 2500 250\n0 0.55 -0.2 0.4 0.6 2500 250\n",
+      "1 1e30 -1e30 0 5 1 2500 250",
+      "3\n0 0 0 1 1 1 1\n1 1 1 1 1 1 1\n2 2 2 1 1 1\n",
+      "4097\n",
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -121,6 +131,7 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "tileinfo") == 0) seeds = tileinfo_seeds();
   else if (strcmp(argv[1], "decals") == 0) seeds = decals_seeds();
   else if (strcmp(argv[1], "terrain") == 0) seeds = terrain_seeds();
+  else if (strcmp(argv[1], "shape") == 0) seeds = shape_seeds();
   else return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);

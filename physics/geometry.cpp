@@ -402,6 +402,37 @@ int ground_scan_next(GroundScan* scan, float triangle[3][3]) {
   return 1;
 }
 
+int triangle_beyond(const float triangle[3][3], const float centre[3], float reach) {
+  float lo_x = triangle[0][0], hi_x = lo_x, lo_z = triangle[0][2], hi_z = lo_z, hi_y = triangle[0][1];
+  for (int k = 1; k < 3; k++) {
+    const float* v = triangle[k];
+    if (v[0] < lo_x) lo_x = v[0];
+    if (v[0] > hi_x) hi_x = v[0];
+    if (v[2] < lo_z) lo_z = v[2];
+    if (v[2] > hi_z) hi_z = v[2];
+    if (v[1] > hi_y) hi_y = v[1];
+  }
+  if (centre[1] - hi_y > reach) return 1;
+  double dx = centre[0] < lo_x ? lo_x - centre[0] : centre[0] > hi_x ? centre[0] - hi_x : 0;
+  double dz = centre[2] < lo_z ? lo_z - centre[2] : centre[2] > hi_z ? centre[2] - hi_z : 0;
+  double r = reach;
+  return dx * dx + dz * dz > r * r;
+}
+
+int triangle_beside_disc(const float triangle[3][3], const float centre[3], const float axle[3], float half_width) {
+  double a[3] = {axle[0], axle[1], axle[2]};
+  double l = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  if (!(l > 0)) return 0;
+  int above = 0, below = 0;
+  for (int k = 0; k < 3; k++) {
+    double side = ((triangle[k][0] - centre[0]) * a[0] + (triangle[k][1] - centre[1]) * a[1] +
+                   (triangle[k][2] - centre[2]) * a[2]) / l;
+    above += side > half_width;
+    below += side < -half_width;
+  }
+  return above == 3 || below == 3;
+}
+
 void ground_normal_fix(float normal[3]) {
   if (normal[1] < 0) {
     if (normal[0] * normal[0] + normal[2] * normal[2] >= 1.0f / 1024) {

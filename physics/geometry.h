@@ -55,6 +55,17 @@ int ground_scan_next(GroundScan* scan, float triangle[3][3]);
 // The two triangles of one cell (half 0 and 1).
 void ground_cell_triangle(const Terrain* terrain, int column, int row, int half, float triangle[3][3]);
 
+// 1 when nothing within reach of the centre can touch the triangle: its
+// bounding rectangle lies farther than reach across the ground, or all of
+// it lies more than reach below the centre. A torus (reach R + r) or a
+// sphere (reach r) then gets no positive depth from it, so the contact
+// passes skip it unmeasured.
+int triangle_beyond(const float triangle[3][3], const float centre[3], float reach);
+// 1 when the whole triangle lies to one side of the slab of a wheel's disc,
+// more than half_width (the tyre section) from its plane: the torus lies
+// within that slab.
+int triangle_beside_disc(const float triangle[3][3], const float centre[3], const float axle[3], float half_width);
+
 // A ground contact's normal never pulls into the ground: pointing down, it
 // is laid horizontal, or straight up when it has almost no horizontal part.
 // Then it is scaled to unit length.

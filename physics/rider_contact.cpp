@@ -21,6 +21,38 @@ void hit_timer(Rider* rider, float at_least) {
   if (frame_speed2(rider) >= 100 && rider->collision_timer < at_least) rider->collision_timer = at_least;
 }
 
+// How far any part of the rider reaches from the frame's centre.
+float rider_reach(const Rider* rider, const float frame[3]) {
+  const Shape* shapes[RIDER_BODIES] = {rider->frame_shape,      rider->front_wheel_shape, rider->rear_wheel_shape,
+                                       rider->fork_upper_shape, rider->fork_lower_shape,  rider->swingarm_shape,
+                                       rider->rider_shape};
+  float reach = 0;
+  for (int i = 0; i < RIDER_BODIES; i++) {
+    float radius = shapes[i] ? shapes[i]->bounding_radius : 0;
+    if (i == BODY_FRONT_WHEEL || i == BODY_REAR_WHEEL) {
+      const WheelContact& w = rider->wheel[i == BODY_FRONT_WHEEL ? 0 : 1];
+      if (w.major_radius + w.minor_radius > radius) radius = w.major_radius + w.minor_radius;
+    }
+    const dReal* p = dBodyGetPosition(rider->body[i]);
+    float d[3] = {(float)p[0] - frame[0], (float)p[1] - frame[1], (float)p[2] - frame[2]};
+    float r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) + radius;
+    if (r > reach) reach = r;
+  }
+  return reach;
+}
+
+// No part of one rider can reach any part of the other: every part test
+// would be rejected by its own bounding spheres.
+bool riders_apart(const Rider* a, const Rider* b) {
+  const dReal* pa = dBodyGetPosition(a->body[BODY_FRAME]);
+  const dReal* pb = dBodyGetPosition(b->body[BODY_FRAME]);
+  float fa[3] = {(float)pa[0], (float)pa[1], (float)pa[2]};
+  float fb[3] = {(float)pb[0], (float)pb[1], (float)pb[2]};
+  float d[3] = {fb[0] - fa[0], fb[1] - fa[1], fb[2] - fa[2]};
+  float reach = rider_reach(a, fa) + rider_reach(b, fb) + 0.01f;
+  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] >= reach * reach;
+}
+
 }  // namespace
 
 int rider_shape_parts_contacts(Rider* rider, Shape* shape, dBodyID body, const float position[3],
@@ -67,6 +99,7 @@ int rider_statue_collide(Rider* rider, Shape* shape, dBodyID body, const float p
 }
 
 int riders_collide(Rider* a, Rider* b, int front_detect_only) {
+  if (riders_apart(a, b)) return 0;
   int tick = race_state.tick;
   int mode = a->rider_contact_tick == tick || b->rider_contact_tick == tick ? CONTACT_FORCE : CONTACT_JOINT;
   struct Part {

@@ -47,19 +47,9 @@ int sphere_read(Stream* stream, ShapeSphere* sphere) {
 
 }  // namespace
 
-const Shape* shape_load(const char* name) {
-  if (!name) return nullptr;
-  for (int i = 0; i < shape_cache.count; i++) {
-    const Shape* cached = ((const Shape**)shape_cache.items)[i];
-    if (strcmp(cached->name, name) == 0) return cached;
-  }
-  Stream* stream = stream_open(name, "rb");
-  if (!stream) return nullptr;
+Shape* shape_read(Stream* stream, const char* name) {
   int count = 0;
-  if (stream_scanf(stream, "%d", &count) != 1 || count < 0 || count > SHAPE_SPHERES_MAX) {
-    stream_close(stream);
-    return nullptr;
-  }
+  if (stream_scanf(stream, "%d", &count) != 1 || count < 0 || count > SHAPE_SPHERES_MAX) return nullptr;
   size_t name_length = strlen(name);
   Shape* shape = (Shape*)alloc_or_die(shape_block_size(count, name_length));
   shape->sphere_count = count;
@@ -71,7 +61,6 @@ const Shape* shape_load(const char* name) {
     ShapeSphere* s = &shape->spheres[i];
     if (!sphere_read(stream, s)) {
       free(shape);
-      stream_close(stream);
       return nullptr;
     }
     float reach = std::sqrt(s->centre[0] * s->centre[0] + s->centre[1] * s->centre[1] + s->centre[2] * s->centre[2]) +
@@ -79,7 +68,20 @@ const Shape* shape_load(const char* name) {
     if (reach > radius) radius = reach;
   }
   shape->bounding_radius = radius;
+  return shape;
+}
+
+const Shape* shape_load(const char* name) {
+  if (!name) return nullptr;
+  for (int i = 0; i < shape_cache.count; i++) {
+    const Shape* cached = ((const Shape**)shape_cache.items)[i];
+    if (strcmp(cached->name, name) == 0) return cached;
+  }
+  Stream* stream = stream_open(name, "rb");
+  if (!stream) return nullptr;
+  Shape* shape = shape_read(stream, name);
   stream_close(stream);
+  if (!shape) return nullptr;
   if (!shape_cache.items) zent_vector_init(&shape_cache, sizeof(Shape*));
   zent_vector_append(&shape_cache, &shape);
   return shape;

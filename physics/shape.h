@@ -20,6 +20,12 @@ struct Shape {
   float bounding_radius;      // largest |centre| + radius; 0 without spheres
 };
 
+struct Stream;
+
+// A shape read from a ".shp" stream and named, not cached: null when the text
+// is not a shape (a count beyond the limit, a missing number, a number that
+// is not finite, a negative radius, spring or damping).
+Shape* shape_read(Stream* stream, const char* name);
 // The cached shape, read on first use; null when the file cannot be opened
 // or read. A shape that fails is not remembered.
 const Shape* shape_load(const char* name);

@@ -13,6 +13,7 @@ int sphere_terrain_depth(const Terrain* terrain, const float centre[3], float ra
   float triangle[3][3], p[3], n[3];
   float best = 0;
   while (ground_scan_next(&scan, triangle)) {
+    if (triangle_beyond(triangle, centre, radius)) continue;
     float d = sphere_triangle_depth(p, n, centre, radius, triangle);
     if (d > best) {
       best = d;

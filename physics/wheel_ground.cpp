@@ -51,6 +51,9 @@ int wheel_terrain_depth(const Terrain* terrain, const WheelContact* wheel, float
   float triangle[3][3], p[3], n[3];
   float best = 0;
   while (ground_scan_next(&scan, triangle)) {
+    if (triangle_beyond(triangle, f.centre, f.reach) ||
+        triangle_beside_disc(triangle, f.centre, f.axle, wheel->minor_radius))
+      continue;
     float d = torus_triangle_depth(p, n, f.centre, f.axle, wheel->major_radius, wheel->minor_radius, triangle);
     if (d > best) {
       best = d;
@@ -77,6 +80,9 @@ int wheel_terrain_depth_roost(const Terrain* terrain, const WheelContact* wheel,
       int column = middle_out(scan.column_first, columns, ic);
       for (int half = 0; half < 2; half++) {
         ground_cell_triangle(terrain, column, row, half, triangle);
+        if (triangle_beyond(triangle, f.centre, f.reach) ||
+            triangle_beside_disc(triangle, f.centre, f.axle, wheel->minor_radius))
+          continue;
         float d =
             torus_triangle_depth_alt(point, normal, f.centre, f.axle, wheel->major_radius, wheel->minor_radius, triangle);
         if (d > 0) {

@@ -1,0 +1,73 @@
+// The cost of the physics per rider and tick, split into the game's own work
+// (contacts, roost, ruts, the riders' steps) and ODE's world step, for 1, 10,
+// 40 and 160 riders on rolling generated ground with fixed inputs: spread
+// out, and bunched at a start line so that neighbours touch. Reports the
+// simulated seconds per wall-clock second of each.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "physics/rider.h"
+#include "physics/setters.h"
+#include "support/physics_harness.h"
+
+namespace {
+
+constexpr int TICKS = 1024;  // 8 s of riding per run
+constexpr int WARM_UP = 128;
+
+float rolling_ground(int column, int row) {
+  return 3.0f * std::sin(column * 0.05f) * std::cos(row * 0.04f) + 1.5f * std::sin(row * 0.11f);
+}
+
+void riders(benchmark::State& state) {
+  int count = (int)state.range(0);
+  bool bunched = state.range(1) != 0;
+  PhysicsHarness harness(8, 2, rolling_ground);
+  for (int i = 0; i < count; i++) {
+    float x, z;
+    if (bunched) {
+      // Rows of 20 riders 2.5 ft apart, bars nearly touching.
+      x = 480 + (i % 20) * 2.5f;
+      z = 700 + (i / 20) * 9.0f;
+    } else {
+      x = 200 + (i % 16) * 40.0f;
+      z = 900 - (i / 16) * 60.0f;
+    }
+    Rider* r = harness.add_rider(i, i % 3 ? "crf450(2013)" : "kx125", x, z);
+    rider_set_auto_shift(r, 1);
+    rider_set_clutch(r, 1);
+    rider_set_throttle(r, 0.4f + 0.1f * (i % 4));
+    rider_set_steer(r, 0.05f * ((i % 5) - 2));
+  }
+  harness.run(WARM_UP);
+  harness.timed = true;
+  harness.timing = {0, 0};
+  int ticks = 0;
+  for (auto _ : state) {
+    harness.step();
+    ticks++;
+  }
+  double per = 1e6 / ((double)ticks * count);
+  state.counters["own_us_per_rider_tick"] = harness.timing.own_seconds * per;
+  state.counters["world_us_per_rider_tick"] = harness.timing.world_seconds * per;
+  double wall = harness.timing.own_seconds + harness.timing.world_seconds;
+  state.counters["sim_s_per_wall_s"] = (ticks / 128.0) / wall;
+  state.counters["world_step_failures"] = harness.world_step_failures;
+}
+
+BENCHMARK(riders)
+    ->ArgNames({"riders", "bunched"})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({40, 0})
+    ->Args({160, 0})
+    ->Args({10, 1})
+    ->Args({40, 1})
+    ->Args({160, 1})
+    ->Iterations(TICKS)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
