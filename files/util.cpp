@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/main_loop.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/window.h"
 #include "ui/settings.h"
@@ -53,6 +54,8 @@ int console_print(const char* text) {
 }
 
 void fatal_out_of_memory() {
+  if (main_loop.audio) zent_audio_close(main_loop.audio);
+  main_loop.audio = nullptr;
   if (main_loop.window) zent_gl_window_close(main_loop.window);
   main_loop.window = nullptr;
   zent_message_box("Error", "Out of virtual memory");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "support/testing.h"
 #include "ui/settings.h"
@@ -183,6 +184,30 @@ TEST(AllocOrDieTest, FreshMemoryOrTheFatalBox) {
   EnvGuard no_display("DISPLAY", nullptr);
   EnvGuard no_wayland("WAYLAND_DISPLAY", nullptr);
   EXPECT_EXIT(alloc_or_die(~size_t(0) >> 1), testing::ExitedWithCode(1), "Error: Out of virtual memory");
+}
+
+TEST(AllocOrDieTest, TheFatalPathClosesTheAudio) {
+  TempFolder folder;
+  std::string path = folder.file("log.txt");
+  EnvGuard log_file("ZENT_LOGFILE", path.c_str());
+  EnvGuard options("ZENT_OPTIONS", "[dsnd:no]");
+  EnvGuard driver("SDL_AUDIODRIVER", "dummy");
+  EnvGuard no_display("DISPLAY", nullptr);
+  EnvGuard no_wayland("WAYLAND_DISPLAY", nullptr);
+  zent_log_reset_for_test();
+  zent_options_reset_for_test();
+  EXPECT_EXIT(
+      {
+        main_loop.audio = zent_audio_open(nullptr);
+        if (main_loop.audio) alloc_or_die(~size_t(0) >> 1);
+      },
+      testing::ExitedWithCode(1), "Error: Out of virtual memory");
+  std::string body = log_body(path);
+  EXPECT_NE(body.find("Audio opened!\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("Closing audio\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("Audio thread end\n"), std::string::npos) << body;
+  zent_log_reset_for_test();
+  zent_options_reset_for_test();
 }
 
 }  // namespace
