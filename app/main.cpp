@@ -2,13 +2,16 @@
 //
 // Start-up, in order: the console lines emptied; the game data checked (which
 // also places the log in the home folder); the command line; the window;
-// the first frame, tried every 1/16 s until the window can draw.
+// the audio, unless "--nosound" (none that opens: the game runs silent); the
+// first frame, tried every 1/16 s until the window can draw.
 //
 // Each frame, in order: the input events (a close request ends the loop);
-// the frame begun, cleared and presented; the frame clock advanced, at least
-// one physics step of 1/128 s per frame; the console lines faded.
+// the frame begun, cleared and presented; the audio updated; the frame clock
+// advanced, at least one physics step of 1/128 s per frame; the console lines
+// faded.
 //
-// Shut-down, in order: the window closed, the log closed, a 1 s pause.
+// Shut-down, in order: the audio closed, the window closed, the log closed,
+// a 1 s pause.
 #include <GL/gl.h>
 
 #include "app/main_loop.h"
@@ -16,6 +19,7 @@
 #include "files/paths.h"
 #include "files/util.h"
 #include "game_data_digest.h"
+#include "platform/audio.h"
 #include "platform/events.h"
 #include "platform/log.h"
 #include "platform/window.h"
@@ -66,6 +70,7 @@ void frame_loop(ZentWindow* window) {
     if (!events_handle(window)) return;
     ZentFrame* frame = zent_frame_begin(window);
     if (frame && !frame_draw_blank(window, frame)) return;
+    if (main_loop.audio) zent_audio_update(main_loop.audio);
     unsigned now = zent_time_ms();
     while (now - last < STEP_MS) {
       zent_sleep(0, static_cast<int>(STEP_MS - (now - last)) * 1000);
@@ -80,6 +85,8 @@ void frame_loop(ZentWindow* window) {
 }
 
 void shut_down() {
+  if (main_loop.audio) zent_audio_close(main_loop.audio);
+  main_loop.audio = nullptr;
   if (main_loop.window) zent_gl_window_close(main_loop.window);
   main_loop.window = nullptr;
   zent_log_close();
@@ -109,6 +116,7 @@ int main(int argc, char** argv) {
     zent_log_close();
     return 1;
   }
+  if (!line.no_sound) main_loop.audio = zent_audio_open(main_loop.window);
 
   ZentFrame* frame = first_frame_begin(main_loop.window);
   if (frame && frame_draw_blank(main_loop.window, frame)) frame_loop(main_loop.window);

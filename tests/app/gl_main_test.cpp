@@ -23,7 +23,8 @@ TEST(GameWindowTest, RunsUntilTheCloseRequestThenShutsDown) {
     unsetenv("XDG_DATA_HOME");
     unsetenv("VL_HOME");
     unsetenv("ZENT_LOGFILE");
-    unsetenv("ZENT_OPTIONS");
+    // The waveOut-style driver logs its opening and closing.
+    setenv("ZENT_OPTIONS", "[dsnd:no]", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     int none = open("/dev/null", O_WRONLY);
     dup2(none, 1);
@@ -50,8 +51,15 @@ TEST(GameWindowTest, RunsUntilTheCloseRequestThenShutsDown) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::string log = file_read_all(log_path);
+  // Audio opens after the window and closes before it.
+  size_t context = log.find("] Creating OpenGL context\n");
+  size_t audio = log.find("] Audio opened!\n");
+  EXPECT_NE(audio, std::string::npos) << log;
+  EXPECT_LT(context, audio) << log;
+  size_t closed = log.find("] Audio thread end\n", audio);
   size_t deleting = log.find("] Deleting OpenGL context\n");
   EXPECT_NE(deleting, std::string::npos) << log;
+  EXPECT_LT(closed, deleting) << log;
   EXPECT_NE(log.find("] Destroying window\n", deleting), std::string::npos) << log;
 }
 
