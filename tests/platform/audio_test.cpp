@@ -246,8 +246,12 @@ TEST_F(AudioTest, WaveoutLogsItsSettings) {
     zent_audio_close(audio);
     std::string expected = "Opening waveOut audio...\nFound a System audio output device\nWaveout rate: " +
                            std::to_string(c.rate) + "\nWaveout channels: " + std::to_string(c.budget) +
-                           "\nWaveout mixahead: " + std::to_string(c.mixahead_ms) + "\nAudio opened!\n";
-    EXPECT_TRUE(logged(expected)) << log_text();
+                           "\nWaveout mixahead: " + std::to_string(c.mixahead_ms) + "\n";
+    // The audio thread's lines may come between the others.
+    std::string text = log_text();
+    size_t settings = text.find(expected);
+    EXPECT_NE(settings, std::string::npos) << text;
+    EXPECT_NE(text.find("Audio opened!\n", settings), std::string::npos) << text;
     EXPECT_TRUE(logged("Audio thread begin\n"));
     EXPECT_TRUE(logged("Closing audio\n"));
     EXPECT_TRUE(logged("Audio thread end\n"));
