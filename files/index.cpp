@@ -51,50 +51,52 @@ void entry_add(const char* container, const char* name, int64_t offset, int64_t 
   if (!zent_vector_append(&file_index.entries, &entry)) free(const_cast<char*>(entry.name));
 }
 
+// One path buffer serves the whole scan: each level appends its entry's name
+// and cuts it off again, so a deep tree costs no stack per level beyond the
+// listing itself.
 struct ScanContext {
   int prefix_length;
   int source;
-  char root[PATH_SIZE];  // the search folder with its links resolved, no trailing '/'
-  char folder[PATH_SIZE];  // the folder being listed, no trailing '/'
+  char root[PATH_SIZE];    // the search folder with its links resolved, no trailing '/'
+  char path[PATH_SIZE];    // the folder being listed, then each entry of it
+  int length;              // of the folder in path
+  char target[PATH_SIZE];  // where a link leads
 };
 
 void scan_visit(void* context, const ZentFolderEntry* item);
 
-int scan_folder(ScanContext* scan) {
-  char folder[PATH_SIZE];
-  memcpy(folder, scan->folder, sizeof folder);
-  return zent_folder_list(folder, scan_visit, scan);
-}
+int scan_folder(ScanContext* scan) { return zent_folder_list(scan->path, scan_visit, scan); }
 
 void scan_visit(void* context, const ZentFolderEntry* item) {
   ScanContext* scan = static_cast<ScanContext*>(context);
-  char path[PATH_SIZE];
-  int length = snprintf(path, sizeof path, "%s/%s", scan->folder, item->name);
-  if (length <= 0 || length >= PATH_SIZE) return;
+  int folder_length = scan->length;
+  char* path = scan->path;
+  size_t name_length = strlen(item->name);
+  int length = folder_length + 1 + int(name_length);
+  if (length >= PATH_SIZE) return;
+  path[folder_length] = '/';
+  memcpy(path + folder_length + 1, item->name, name_length + 1);
+  bool take = true;
   if (item->link) {
     // A link is followed only to a file inside the same search folder; a
     // linked folder is never entered (it could lead out or round in a loop).
-    char target[PATH_SIZE];
-    int n = zent_path_resolve(path, target, sizeof target);
+    int n = zent_path_resolve(path, scan->target, sizeof scan->target);
     size_t root = strlen(scan->root);
-    if (item->kind != ZENT_ENTRY_FILE || !n || strncmp(target, scan->root, root) != 0 || target[root] != '/') return;
+    take = item->kind == ZENT_ENTRY_FILE && n && strncmp(scan->target, scan->root, root) == 0 &&
+           scan->target[root] == '/';
   }
-  if (item->kind == ZENT_ENTRY_FOLDER) {
-    char saved[PATH_SIZE];
-    memcpy(saved, scan->folder, sizeof saved);
-    memcpy(scan->folder, path, size_t(length) + 1);
+  if (take && item->kind == ZENT_ENTRY_FOLDER) {
+    scan->length = length;
     scan_folder(scan);
-    memcpy(scan->folder, saved, sizeof saved);
-    return;
+    scan->length = folder_length;
+  } else if (take && item->kind == ZENT_ENTRY_FILE && length >= scan->prefix_length &&
+             data_name_valid(path + scan->prefix_length)) {
+    char* container = strdup(path);
+    int before = file_index.entries.count;
+    if (container) entry_add(container, path + scan->prefix_length, 0, item->size, scan->source);
+    if (file_index.entries.count == before) free(container);
   }
-  if (item->kind != ZENT_ENTRY_FILE || length < scan->prefix_length) return;
-  const char* name = path + scan->prefix_length;
-  if (!data_name_valid(name)) return;
-  char* container = strdup(path);
-  if (!container) return;
-  int before = file_index.entries.count;
-  entry_add(container, name, 0, item->size, scan->source);
-  if (file_index.entries.count == before) free(container);
+  path[folder_length] = 0;
 }
 
 bool ends_in_saf(const char* name) {
@@ -219,8 +221,9 @@ int file_index_scan_folder(const char* path, int prefix_length, int source) {
   if (!scan) return 0;
   scan->prefix_length = prefix_length;
   scan->source = source;
-  int length = snprintf(scan->folder, sizeof scan->folder, "%s", path);
-  while (length > 1 && scan->folder[length - 1] == '/') scan->folder[--length] = 0;
+  int length = snprintf(scan->path, sizeof scan->path, "%s", path);
+  while (length > 1 && scan->path[length - 1] == '/') scan->path[--length] = 0;
+  scan->length = length;
   int ok = length > 0 && length < PATH_SIZE;
   if (ok) {
     char root[PATH_SIZE];

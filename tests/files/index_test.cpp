@@ -159,4 +159,17 @@ TEST(FileIndexTest, LinksStayInsideTheSearchFolder) {
   EXPECT_EQ(names(), (std::vector<std::string>{"alias.txt", "real/inside.txt"}));
 }
 
+// Mods unpack into the data folders: a very deep chain of folders is listed
+// to its bottom without running out of stack.
+TEST(FileIndexTest, DeepFoldersAreScannedToTheBottom) {
+  DataFolders folders;
+  std::string deep;
+  for (int i = 0; i < 1000; i++) deep += "d/";
+  folders.write(folders.data, deep + "bottom.txt", "found");
+  folders.write(folders.data, "top.txt", "found");
+  ASSERT_EQ(file_index_build(), 1);
+  EXPECT_TRUE(found((deep + "bottom.txt").c_str()));
+  EXPECT_TRUE(found("top.txt"));
+}
+
 }  // namespace
