@@ -13,7 +13,7 @@
 
 namespace {
 
-enum { NAMED_PATH_SIZE = 512, VARIANT_PATH_SIZE = 1023 };
+enum { NAMED_PATH_SIZE = 512, VARIANT_PATH_SIZE = 1023, INDEX_NAME_SIZE = 4096 };
 
 struct Variant {
   const char* suffix;
@@ -94,8 +94,9 @@ int stream_open_named(Stream* stream, const char* name, const char* mode) {
   int best = -1;
   const Variant* variant = nullptr;
   for (const Variant& v : VARIANTS) {
-    char packed[VARIANT_PATH_SIZE + 1];
-    snprintf(packed, sizeof packed, "%s%s", data_name, v.suffix);
+    // A name cut to fit would be another name: one that does not fit is not looked up.
+    char packed[INDEX_NAME_SIZE];
+    if (snprintf(packed, sizeof packed, "%s%s", data_name, v.suffix) >= int(sizeof packed)) continue;
     int i = file_index_find(packed);
     if (i >= 0 && (best < 0 || file_index_entry(i)->source < file_index_entry(best)->source)) {
       best = i;

@@ -36,6 +36,12 @@ TEST(StreamOpenTest, DataNamesResolveByFolderThenIndex) {
   EXPECT_EQ(read_name("@only/member.txt"), "member");
   EXPECT_EQ(read_name("@ONLY/Member.TXT"), "member");
   EXPECT_EQ(read_name("@missing"), "<none>");
+  // A name too long for the folder search is still found in the index.
+  std::string deep;
+  for (int i = 0; i < 6; i++) deep += std::string(200, char('a' + i)) + "/";
+  folders.write(folders.data, deep + "long.txt", "long");
+  file_index_reset_for_test();
+  EXPECT_EQ(read_name(("@" + deep + "long.txt").c_str()), "long");
 }
 
 TEST(StreamOpenTest, PathsTryThePackedVariants) {
