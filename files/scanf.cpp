@@ -126,7 +126,8 @@ int scan_float(ScanInput* in, va_list* args, const Conversion& conv) {
     seen = true;
     consume(in);
   }
-  if (!seen) return 0;
+  // The exponent is taken even after an empty mantissa; the conversion
+  // still finds nothing then.
   if (width > 0 && (c == 'e' || c == 'E')) {
     consume(in);
     width--;
@@ -144,6 +145,7 @@ int scan_float(ScanInput* in, va_list* args, const Conversion& conv) {
     }
     exponent += minus ? -int64_t(int32_t(value)) : int64_t(int32_t(value));
   }
+  if (!seen) return 0;
   uint64_t magnitude = uint64_t(exponent < 0 ? -exponent : exponent);
   long double scale = 1;
   // Once the scale is infinite it stays so; stopping early changes nothing.

@@ -54,6 +54,7 @@ TEST(StreamScanfTest, ConversionsStoreAndConsumeExactlyAsLoadersExpect) {
        "1 -0 neg", ""},
       {"1e", [](Stream* s) { float f = 0; int r = stream_scanf(s, "%f", &f); return text_float(r, f); }, "1 1", ""},
       {"5e+x", [](Stream* s) { float f = 0; int r = stream_scanf(s, "%f", &f); return text_float(r, f); }, "1 5", "x"},
+      {"e5 1", [](Stream* s) { float f = 7; int r = stream_scanf(s, "%f", &f); return text_float(r, f); }, "0 7", " 1"},
       {"2.5E-3", [](Stream* s) {
          float f = 0; int r = stream_scanf(s, "%f", &f); return text_float(r, double(f == 0.0025f)); },
        "1 1", ""},
