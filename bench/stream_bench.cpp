@@ -33,6 +33,11 @@ struct Fixture {
   std::string plain, gz, scram;  // the files
   std::string gz_name, scram_name;  // the names that open them unpacked
   std::string deflate;           // the raw deflate data inside the .gz member
+  // The files take some 150 MB: they go when the program ends.
+  ~Fixture() {
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::remove_all(folder, error);
+  }
 };
 
 void file_write(const std::string& path, const std::string& bytes) {

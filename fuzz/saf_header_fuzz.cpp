@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "files/index.h"
@@ -16,9 +17,15 @@ namespace {
 
 std::string folder;
 
+void folder_remove() {
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+}
+
 void setup() {
   char pattern[] = "/tmp/velmora-fuzz-XXXXXX";
   folder = std::string(mkdtemp(pattern)) + "/";
+  atexit(folder_remove);
   mkdir((folder + "user").c_str(), 0777);
   mkdir((folder + "data").c_str(), 0777);
   setenv("XDG_DATA_HOME", (folder + "user").c_str(), 1);
