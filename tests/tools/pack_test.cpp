@@ -106,13 +106,22 @@ TEST(PackToolsTest, PackedMembersOfTheBuiltDataReadBack) {
   EnvGuard log("ZENT_LOGFILE", "/dev/null");
   search_folders_reset_for_test();
   file_index_reset_for_test();
-  for (const char* name : {"@docs/modding.txt", "@docs/scrambled.txt"}) {
-    Stream* s = stream_open(name, "rb");
-    ASSERT_NE(s, nullptr) << name;
+  const struct {
+    const char* name;
+    bool gzip, scrambled;
+    const char* first_line;
+  } members[] = {
+      {"@docs/modding.txt", true, false, "Velmora data for modders\n"},
+      {"@docs/scrambled.txt", true, true, "This member is stored as docs/scrambled.txt.gz.scram: compressed, then\n"},
+  };
+  for (const auto& m : members) {
+    Stream* s = stream_open(m.name, "rb");
+    ASSERT_NE(s, nullptr) << m.name;
+    EXPECT_EQ(bool(s->gzip), m.gzip) << m.name;
+    EXPECT_EQ(bool(s->scrambled), m.scrambled) << m.name;
     char line[128];
-    ASSERT_NE(stream_gets(s, line, sizeof line), nullptr);
-    EXPECT_TRUE(strncmp(line, "Velmora data for modders\n", 26) == 0 || strncmp(line, "This member is", 14) == 0)
-        << line;
+    ASSERT_NE(stream_gets(s, line, sizeof line), nullptr) << m.name;
+    EXPECT_STREQ(line, m.first_line);
     stream_close(s);
   }
   file_index_reset_for_test();
