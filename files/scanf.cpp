@@ -153,7 +153,9 @@ int scan_float(ScanInput* in, va_list* args, const Conversion& conv) {
   for (int bit = 11; bit >= 0; bit--) {
     if (magnitude & (uint64_t(1) << bit)) scale *= powers_of_ten[bit];
   }
-  long double value = exponent >= 0 ? mantissa * scale : mantissa * (1 / scale);
+  // A zero stays zero however large its exponent (0 times an infinite scale
+  // would be NaN).
+  long double value = mantissa == 0 ? 0 : exponent >= 0 ? mantissa * scale : mantissa * (1 / scale);
   if (negative) value = -value;
   if (!conv.suppress) {
     if (conv.longs >= 2) *va_arg(*args, long double*) = value;

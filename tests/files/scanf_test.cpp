@@ -170,6 +170,8 @@ TEST(StreamScanfTest, FloatsComeOutAsTheNearestValues) {
       {"1e-300", 1e-300, 1},
       {"1e99999", HUGE_VAL, 0},
       {"1e-99999", 0.0, 0},
+      {"0e99999", 0.0, 0},
+      {"-0.0e5000", -0.0, 0},
       {"1e4294967297", 10.0, 0},  // the exponent is a 32-bit value and wraps
   };
   for (const auto& c : doubles) {
