@@ -175,7 +175,7 @@ const char* scan_set_parse(const char* f, bool member[256]) {
   }
   bool set[256] = {};
   if (*f == ']') {
-    set[']'] = true;
+    set[int(']')] = true;
     f++;
   }
   while (*f && *f != ']') {
