@@ -1,40 +1,43 @@
 // The cost of the physics per rider and tick, split into the game's own work
 // (contacts, roost, ruts, the riders' steps) and ODE's world step, for 1, 10,
-// 40 and 160 riders on rolling generated ground with fixed inputs: spread
-// out, and bunched at a start line so that neighbours touch. Reports the
-// simulated seconds per wall-clock second of each.
+// 40 and 160 riders on the sample track with fixed inputs: spread out over
+// the ground, and bunched at the start line so that neighbours touch.
+// Reports the simulated seconds per wall-clock second of each.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 
 #include "physics/rider.h"
 #include "physics/setters.h"
 #include "support/physics_harness.h"
+#include "terrain/terrain.h"
 
 namespace {
 
 constexpr int TICKS = 1024;  // 8 s of riding per run
 constexpr int WARM_UP = 128;
 
-float rolling_ground(int column, int row) {
-  return 3.0f * std::sin(column * 0.05f) * std::cos(row * 0.04f) + 1.5f * std::sin(row * 0.11f);
-}
-
 void riders(benchmark::State& state) {
   int count = (int)state.range(0);
   bool bunched = state.range(1) != 0;
-  PhysicsHarness harness(8, 2, rolling_ground);
+  PhysicsHarness harness("@quarnridge");
+  float gate_x, gate_z, heading, ax, az;
+  if (!harness.loaded || !harness.start_line(&gate_x, &gate_z, &heading, &ax, &az)) {
+    state.SkipWithError("the sample track did not load");
+    return;
+  }
+  float world = harness.terrain->world_size;
   for (int i = 0; i < count; i++) {
     float x, z;
     if (bunched) {
-      // Rows of 20 riders 2.5 ft apart, bars nearly touching.
-      x = 480 + (i % 20) * 2.5f;
-      z = 700 + (i / 20) * 9.0f;
+      // Rows of 20 across the start line, 2.5 ft apart: bars all but touch.
+      float lane = (float)(i % 20) - 9.5f, row = (float)(i / 20);
+      x = gate_x + ax * lane * 2.5f + az * row * 9.0f;
+      z = gate_z + az * lane * 2.5f - ax * row * 9.0f;
     } else {
-      x = 200 + (i % 16) * 40.0f;
-      z = 900 - (i / 16) * 60.0f;
+      x = world * (0.1f + 0.8f * (float)(i % 16) / 15);
+      z = world * (0.1f + 0.8f * (float)(i / 16) / 9);
     }
-    Rider* r = harness.add_rider(i, i % 3 ? "crf450(2013)" : "kx125", x, z);
+    Rider* r = harness.add_rider(i, i % 3 ? "crf450(2013)" : "kx125", x, z, heading);
     rider_set_auto_shift(r, 1);
     rider_set_clutch(r, 1);
     rider_set_throttle(r, 0.4f + 0.1f * (i % 4));

@@ -308,3 +308,34 @@ TEST(AcceptanceTest, TwoIdenticalRunsGiveTheSameBitsAndStayFinite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SampleTrackTest, ABikeLaunchesDownTheStartStraightOfTheSampleTrack) {
+  PhysicsHarness h("@quarnridge");
+  ASSERT_EQ(h.loaded, 1);
+  float x, z, heading, ax, az;
+  ASSERT_TRUE(h.start_line(&x, &z, &heading, &ax, &az));
+  Rider* r = h.add_rider(0, "crf450(2013)", x, z, heading);
+  rider_set_dab(r, 1);
+  h.run(2 * 128);
+  EXPECT_LT(std::fabs(rider_lean_angle(r->body[BODY_FRAME])), 0.1f);
+  rider_set_dab(r, 0);
+  rider_set_auto_shift(r, 1);
+  rider_set_clutch(r, 1);
+  rider_set_throttle(r, 1);
+  const dReal* p = dBodyGetPosition(r->body[BODY_FRAME]);
+  float x0 = (float)p[0], z0 = (float)p[2];
+  h.run(9 * 64, [&](int) { ASSERT_TRUE(rider_state_finite(r)); });
+  p = dBodyGetPosition(r->body[BODY_FRAME]);
+  // Down the straight, not across it.
+  float along = ((float)p[0] - x0) * az - ((float)p[2] - z0) * ax;
+  float across = ((float)p[0] - x0) * ax + ((float)p[2] - z0) * az;
+  EXPECT_GT(along, 60);
+  EXPECT_LT(std::fabs(across), along * 0.2f);
+  EXPECT_GE(r->gear, 1);
+  EXPECT_EQ(r->crash_timer, 0);
+  EXPECT_EQ(h.world_step_failures, 0);
+}
+
+}  // namespace

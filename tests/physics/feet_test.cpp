@@ -108,8 +108,9 @@ TEST_F(FeetTest, ACrashedRidersFeetFallAndStayWithinLegsReach) {
   foot[1] = terrain_height(harness.terrain, foot[0], foot[2]) - 1;
   rider->foot_velocity[1][0] = 3;
   rider_limbs_update(rider);
-  if (std::fabs(foot[1] - (terrain_height(harness.terrain, foot[0], foot[2]) + 0.25f)) < 1e-3f)
+  if (std::fabs(foot[1] - (terrain_height(harness.terrain, foot[0], foot[2]) + 0.25f)) < 1e-3f) {
     EXPECT_NEAR(rider->foot_velocity[1][0], 0, 1e-3);
+  }
   EXPECT_GE(foot[1], terrain_height(harness.terrain, foot[0], foot[2]) + 0.25f - 1e-3f);
 
   // A free foot in the air, within reach, loses a sixteenth of its speed a step.

@@ -93,7 +93,9 @@ TEST_F(LowSpeedTest, BackingUpBeforeTheStartMovesOnlyOneSecondInFour) {
     const dReal* f = dBodyGetForce(rider->body[BODY_FRAME]);
     EXPECT_EQ(std::fabs(f[2]) > 1, c.moving) << c.tick;
     EXPECT_EQ(rider->dab, 1);
-    if (c.moving) EXPECT_GT(f[2], 0) << "pushed toward the bike's rear";
+    if (c.moving) {
+      EXPECT_GT(f[2], 0) << "pushed toward the bike's rear";
+    }
     dJointGroupEmpty(physics_world.contacts);
   }
   // Not at 5 ft/s or faster; nor does a crashed rider dab.

@@ -132,7 +132,9 @@ TEST_F(SteeringTest, HitsAtSpeedSilenceTheBalanceTorque) {
     clear_torques();
     rider_stability_assist(rider);
     EXPECT_LE(std::fabs(steering_torque()), c.limit * 1.5f + 1e-3) << c.timer;
-    if (c.timer == 0) EXPECT_GT(std::fabs(steering_torque()), 1);
+    if (c.timer == 0) {
+      EXPECT_GT(std::fabs(steering_torque()), 1);
+    }
   }
   // A restricted lock of 0 still gives a finite share of the lock.
   rider->restricted_lock_angle = 0;

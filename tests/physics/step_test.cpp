@@ -110,7 +110,9 @@ TEST_F(StepTest, JointReactionsFeedBackExceptAtTheStartAndWhileCrashed) {
     dBodySetForce(rider->body[BODY_FRAME], 0, 0, 0);
     rider_joint_reaction(rider);
     EXPECT_EQ(dBodyGetForce(rider->body[BODY_FRAME])[1] != 0, c.applied) << c.tick;
-    if (c.applied) EXPECT_NEAR(dBodyGetForce(rider->body[BODY_FRAME])[1], -60, 1e-4);
+    if (c.applied) {
+      EXPECT_NEAR(dBodyGetForce(rider->body[BODY_FRAME])[1], -60, 1e-4);
+    }
   }
   // With the rider joint detached nothing at all is applied.
   race_state.tick = 10;

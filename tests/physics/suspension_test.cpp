@@ -138,10 +138,10 @@ TEST(RiderSpringsTest, TheTorsoSettlesWhereTheControlsPutIt) {
       // Held by the hands in the test, not by the stability assist.
       r->dab = c.dab;
       r->lean = c.lean;
-      const BikeModel& m = r->model;
+      const BikeModel& bike = r->model;
       dVector3 seat;
-      dBodyGetRelPointPos(r->body[BODY_FRAME], 0, m.seat_point[1] - m.frame_origin[1],
-                          m.seat_point[2] - m.frame_origin[2], seat);
+      dBodyGetRelPointPos(r->body[BODY_FRAME], 0, bike.seat_point[1] - bike.frame_origin[1],
+                          bike.seat_point[2] - bike.frame_origin[2], seat);
       const dReal* p = dBodyGetPosition(r->body[BODY_TORSO]);
       const dReal* rot = dBodyGetRotation(r->body[BODY_FRAME]);
       double d[3] = {seat[0] - p[0], seat[1] - p[1], seat[2] - p[2]};

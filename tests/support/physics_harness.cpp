@@ -20,7 +20,9 @@
 #include "physics/wheel_ground.h"
 #include "physics/world.h"
 #include "support/testing.h"
+#include "terrain/ground_assets.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_files.h"
 #include "terrain/tileinfo.h"
 
 const char* const HARNESS_BLOCK_SHAPE = "@test_block.shp";
@@ -111,12 +113,60 @@ PhysicsHarness::PhysicsHarness(int n, float spacing, std::function<float(int, in
   rand_seed(race_state.tick);
 }
 
+namespace {
+
+// The ground's images stand in for themselves: the decals keep their
+// place on the ground, and nothing reaches a graphics card.
+unsigned stand_in_texture(const char*) { return 1; }
+
+int blank_image(const char*, GroundImage* out) {
+  static const uint8_t pixel[4] = {0, 0, 0, 0};
+  *out = {pixel, 1, 1};
+  return 1;
+}
+
+}  // namespace
+
+PhysicsHarness::PhysicsHarness(const char* track_folder) {
+  shapes_install();
+  physics_world_open();
+  terrain = (Terrain*)calloc(1, sizeof(Terrain));
+  GroundAssetLoader saved = ground_assets;
+  ground_assets = {stand_in_texture, blank_image};
+  loaded = terrain_load(terrain, track_folder, GROUND_TEXTURE_COPY);
+  ground_assets = saved;
+  track_ground = true;
+  physics_world.terrain = terrain;
+  race_state = RaceState{0, 0, 1000000, {}, {}, {}, 0};
+  roost_pool_reset();
+  rand_seed(race_state.tick);
+}
+
+bool PhysicsHarness::start_line(float* x, float* z, float* heading, float* across_x, float* across_z) const {
+  // The builder lays the start line as the track's first decal, its length
+  // across the straight.
+  if (terrain->decals.count < 1) return false;
+  const Decal& line = ((const Decal*)terrain->decals.items)[0];
+  *x = line.x;
+  *z = line.z;
+  *across_x = line.sin_angle;
+  *across_z = line.cos_angle;
+  float tx = line.cos_angle, tz = -line.sin_angle;  // the direction of travel
+  *heading = std::atan2(-tx, -tz);
+  return true;
+}
+
 PhysicsHarness::~PhysicsHarness() {
   for (int i = 0; i < RACE_SLOTS; i++) remove_rider(i);
   for (HarnessStatue& s : statues) free(s.shape);
   dJointGroupEmpty(physics_world.contacts);
   physics_world_close();
-  ground_free(terrain);
+  if (track_ground) {
+    terrain_free(terrain);
+    free(terrain);
+  } else {
+    ground_free(terrain);
+  }
   memset(CRASH_DELAY, 0, sizeof CRASH_DELAY);
 }
 

@@ -44,6 +44,11 @@ struct PhysicsHarness {
   // height(column, row), every tile of the default surface with one kind of
   // dirt. Opens the world.
   explicit PhysicsHarness(int n = 6, float spacing = 2, std::function<float(int, int)> height = nullptr);
+  // The ground of a track folder from the game's data ("@quarnridge"),
+  // loaded without textures; loaded is 0 when it does not load.
+  explicit PhysicsHarness(const char* track_folder);
+  int loaded = 1;
+  bool track_ground = false;
   ~PhysicsHarness();
   PhysicsHarness(const PhysicsHarness&) = delete;
   PhysicsHarness& operator=(const PhysicsHarness&) = delete;
@@ -56,6 +61,10 @@ struct PhysicsHarness {
   void remove_rider(int slot);
   // A statue from a shape file name (see harness_shape_name).
   void add_statue(const char* shape, float x, float y, float z);
+
+  // The start line of a loaded track: its middle and the heading that faces
+  // down the start straight (from the start-line mark on the ground).
+  bool start_line(float* x, float* z, float* heading, float* across_x, float* across_z) const;
 
   void step();
   void run(int ticks, const std::function<void(int tick)>& each = nullptr);
