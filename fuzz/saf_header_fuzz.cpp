@@ -53,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char buffer[512];
     long total = 0;
     for (int got; (got = stream_read(s, buffer, sizeof buffer)) > 0;) total += got;
-    // A member, unless a loose file of that name came first, ends at its own end.
-    if (s->base == entry->offset && !s->gzip && total > entry->size) abort();
+    // A member, unless a loose file of that name came first, ends at its own
+    // end. The stream opens the entry the lookup finds, which for a name
+    // listed twice in one archive may be the other copy.
+    const FileIndexEntry* opened = file_index_entry(file_index_find(entry->name));
+    if (opened && s->base == opened->offset && !s->gzip && total > opened->size) abort();
     stream_close(s);
   }
   return 0;
