@@ -44,18 +44,18 @@ void tables_create() {
 TextureEntry* texture_at(int i) { return static_cast<TextureEntry**>(texture_table.items)[i]; }
 ImageEntry* image_at(int i) { return static_cast<ImageEntry**>(image_table.items)[i]; }
 
-// The first exact match in load order, else the first match in another
-// letter case (warned about on every request); -1 when none.
+// The first entry in load order whose name is equal ignoring letter case
+// (a match in letter case only is warned about on every request); -1 when
+// none.
 template <typename Entry>
 int lookup(const ZentVector& table, const char* name) {
-  int folded = -1;
   for (int i = 0; i < table.count; i++) {
     const Entry* e = static_cast<Entry* const*>(table.items)[i];
-    if (!strcmp(e->name, name)) return i;
-    if (folded < 0 && !strcasecmp(e->name, name)) folded = i;
+    if (strcasecmp(e->name, name)) continue;
+    if (strcmp(e->name, name)) print_name("Warning: case mismatch on '%.900s'", name);
+    return i;
   }
-  if (folded >= 0) print_name("Warning: case mismatch on '%.900s'", name);
-  return folded;
+  return -1;
 }
 
 // A record with its name stored after it.

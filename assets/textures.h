@@ -7,8 +7,8 @@
 // Names: a leading "!" loads without detail reduction ("!x" and "x" are one
 // entry); "-repeat." repeats both ways, "-hrepeat." horizontally,
 // "-vrepeat." vertically; "[compress]" in a PNG's info text asks for a
-// compressed upload. Lookups match the exact name first in load order, or
-// else the name in another letter case (with a warning).
+// compressed upload. A lookup takes the first entry in load order whose name
+// is equal ignoring letter case, warning when only the case differs.
 //
 // Main thread only, with the game's GL context current (the image cache
 // needs no context).
