@@ -132,6 +132,22 @@ int stream_open_path(Stream* stream, const char* path, const char* mode) {
   return stream_start(stream);
 }
 
+Stream* stream_open_memory(const void* bytes, size_t size) {
+  // The stream's limit keeps reads inside the bytes; the file needs room for
+  // at least one byte even when there are none.
+  static char nothing[1];
+  void* data = size ? const_cast<void*>(bytes) : nothing;
+  FILE* file = fmemopen(data, size ? size : 1, "r");
+  if (!file) return nullptr;
+  Stream* stream = static_cast<Stream*>(malloc(sizeof(Stream)));
+  if (!stream) {
+    fclose(file);
+    return nullptr;
+  }
+  stream_fill(stream, file, 0, int64_t(size), VARIANTS[0]);
+  return stream;
+}
+
 void stream_close(Stream* stream) {
   if (!stream) return;
   stream_gzip_end(stream);

@@ -8,6 +8,7 @@
 // folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -34,6 +35,11 @@ struct Stream {
 // nothing is found or nothing can be opened; nothing is logged then.
 Stream* stream_open(const char* name, const char* mode);
 void stream_close(Stream* stream);
+// Reads bytes held in memory (text already in a buffer, such as one line of
+// a line-oriented file) as a stream, so that they go through the same
+// formatted reader as a file. The bytes must outlive the stream; it is
+// closed with stream_close. Null when no stream can be made.
+Stream* stream_open_memory(const void* bytes, size_t size);
 
 // Reading. stream_getc gives 0..255, or -1 at the end; stream_gets stores up
 // to size - 1 bytes and the newline, and gives null when the data ended

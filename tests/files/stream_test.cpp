@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file_fixture.h"
+#include "files/scanf.h"
 
 namespace {
 
@@ -144,6 +145,27 @@ TEST(StreamReadTest, LinesAndThePushBackByte) {
   EXPECT_EQ(stream_gets(s, line, sizeof line), nullptr);
   EXPECT_EQ(stream_getc(s), -1);
   EXPECT_EQ(stream_read(s, block, 8), 0);
+  stream_close(s);
+}
+
+// Bytes in memory read like a file and end where they end, even when what
+// follows them in memory is more text; none at all read as an empty file.
+TEST(StreamReadTest, MemoryStreamsEndWithTheirBytes) {
+  const char text[] = "12 ab\nnext";
+  Stream* s = stream_open_memory(text, 5);
+  ASSERT_NE(s, nullptr);
+  int value = 0;
+  char word[8] = {};
+  EXPECT_EQ(stream_scanf(s, "%d %7s", &value, word), 2);
+  EXPECT_EQ(value, 12);
+  EXPECT_STREQ(word, "ab");
+  EXPECT_EQ(stream_getc(s), -1);
+  stream_close(s);
+  s = stream_open_memory(nullptr, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(stream_scanf(s, "%d", &value), -1);
+  char line[4];
+  EXPECT_EQ(stream_gets(s, line, sizeof line), nullptr);
   stream_close(s);
 }
 
