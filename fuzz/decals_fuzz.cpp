@@ -1,9 +1,7 @@
 // Fuzzes the "decals" reader over a stream of the input bytes, then moves
 // through the grid the way the editor and the compositors do.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "files/stream.h"
 #include "terrain/decals.h"
@@ -21,15 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ground_assets = {any_texture, nullptr};
   terrain_set_grid(terrain, 6, 2.0f);
   terrain->method = GROUND_TEXTURE_COPY;
-  std::vector<uint8_t> bytes(data, data + size);
-  bytes.push_back(0);  // fmemopen wants room for at least one byte
-  Stream s = {};
-  s.file = fmemopen(bytes.data(), size ? size : 1, "rb");
-  if (!s.file) return 0;
-  s.limit = (int64_t)size;
-  s.pushback = -1;
-  decals_read(terrain, &s);
-  fclose(s.file);
+  Stream* stream = stream_open_memory(data, size);
+  if (!stream) return 0;
+  decals_read(terrain, stream);
+  stream_close(stream);
   int count = terrain->decals.count;
   if (count > 0) {
     decal_grid_query(terrain, 0, 0, terrain->world_size, terrain->world_size);

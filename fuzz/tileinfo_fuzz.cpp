@@ -4,31 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "files/stream.h"
 #include "terrain/ground_assets.h"
 #include "terrain/tileinfo.h"
 
 namespace {
-
-struct Lines {
-  const uint8_t* data;
-  size_t size;
-  size_t at;
-};
-
-char* lines_gets(void* source, char* buffer, int size) {
-  Lines* l = (Lines*)source;
-  if (l->at >= l->size || size < 2) return nullptr;
-  int n = 0;
-  while (n < size - 1 && l->at < l->size) {
-    char c = (char)l->data[l->at++];
-    buffer[n++] = c;
-    if (c == '\n') break;
-  }
-  buffer[n] = 0;
-  return buffer;
-}
 
 unsigned any_texture(const char* name) { return (unsigned)strlen(name) + 1; }
 
@@ -39,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ground_assets = {any_texture, nullptr};
   terrain->method = GROUND_TEXTURE_COPY;
   bool old = size > 0 && data[0] == '#';
-  Lines lines = {data + (old ? 1 : 0), size - (old ? 1 : 0), 0};
-  if (old) texturelist_read_lines(terrain, {lines_gets, &lines});
-  else tileinfo_read_lines(terrain, {lines_gets, &lines});
+  Stream* stream = stream_open_memory(data + (old ? 1 : 0), size - (old ? 1 : 0));
+  if (!stream) return 0;
+  if (old) texturelist_read(terrain, stream);
+  else tileinfo_read(terrain, stream);
+  stream_close(stream);
   if (terrain->tile_count < 0 || terrain->tile_count > TERRAIN_MAX_TILES) abort();
   for (int t = 0; t < terrain->tile_count; t++) {
     float ab[2];

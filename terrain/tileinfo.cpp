@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/scanf.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "terrain/ground_assets.h"
@@ -14,15 +15,20 @@ namespace {
 const float MIN_CURVE_SPEED = 9.5367431640625e-07f;  // 2^-20: a given point never ends the list
 const float PI = 3.14159265358979323846f;
 
-// One number in the manner of "%f", refusing what is not finite.
-int read_float(const char** text, float* out) {
-  const char* p = *text;
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') p++;
-  char* end = nullptr;
-  double value = strtod(p, &end);
-  if (end == p || !std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return 0;
-  *out = (float)value;
-  *text = end;
+// The numbers of a value, read with the game's own "%f" from the text of
+// a line: 1 when all count of them convert and are finite.
+int value_floats(const char* text, int count, float* out) {
+  Stream* stream = stream_open_memory(text, strlen(text));
+  if (!stream) return 0;
+  int got = 0;
+  if (count == 1) got = stream_scanf(stream, "%f", &out[0]);
+  else if (count == 2) got = stream_scanf(stream, "%f %f", &out[0], &out[1]);
+  else got = stream_scanf(stream, "%f %f %f", &out[0], &out[1], &out[2]);
+  stream_close(stream);
+  if (got != count) return 0;
+  for (int k = 0; k < count; k++) {
+    if (!std::isfinite(out[k])) return 0;
+  }
   return 1;
 }
 
@@ -34,8 +40,6 @@ int low_byte(double value) {
 }
 
 void warn(const char* text) { console_print(text); }
-
-char* stream_lines_gets(void* source, char* buffer, int size) { return stream_gets((Stream*)source, buffer, size); }
 
 struct PendingTile {
   TileProperties properties;
@@ -198,7 +202,7 @@ void read_roost(RoostType* roost, const char* value) {
       continue;
     }
     float v = 0;
-    int ok = read_float(&number, &v);
+    int ok = value_floats(number, 1, &v);
     if (!ok) v = 0;
     if (key == ROOST_SPLASH) {
       if (v != 0) roost->kind = 2;
@@ -288,14 +292,14 @@ void tile_properties_default(TileProperties* tile) {
   for (int k = 0; k < TILE_ERODE_VALUES; k++) tile->erode[k] = erode[k];
 }
 
-int tileinfo_read_lines(Terrain* terrain, TextLines lines) {
+int tileinfo_read(Terrain* terrain, Stream* stream) {
   const char* names[TERRAIN_MAX_TILES];
   unsigned roost_texture = ground_texture_load("@roost.png");
   PendingTile pending;
   pending_reset(&pending, roost_texture);
   terrain->tile_count = 0;
   char line[1024];
-  while (terrain->tile_count < TERRAIN_MAX_TILES && lines.gets(lines.source, line, sizeof line)) {
+  while (terrain->tile_count < TERRAIN_MAX_TILES && stream_gets(stream, line, sizeof line)) {
     char *key, *value;
     if (!split_line(line, &key, &value)) continue;
     if (strcmp(key, "texture") == 0) {
@@ -306,29 +310,27 @@ int tileinfo_read_lines(Terrain* terrain, TextLines lines) {
       else pending.texture = ground_texture_load(value);
     } else if (strcmp(key, "friction") == 0) {
       TileProperties* t = &pending.properties;
-      const char* p = value;
-      float f, s;
+      float v[2];
       if (pending.friction_points == TILE_CURVE_POINTS) {
         warn("tileinfo warning: too many friction points\n");
-      } else if (!read_float(&p, &f) || !read_float(&p, &s)) {
+      } else if (!value_floats(value, 2, v)) {
         warn("tileinfo warning: bad friction parameters\n");
       } else {
-        t->friction[pending.friction_points] = f < 0 ? 0 : f;
-        t->friction_speeds[pending.friction_points] = s < MIN_CURVE_SPEED ? MIN_CURVE_SPEED : s;
+        t->friction[pending.friction_points] = v[0] < 0 ? 0 : v[0];
+        t->friction_speeds[pending.friction_points] = v[1] < MIN_CURVE_SPEED ? MIN_CURVE_SPEED : v[1];
         pending.friction_points++;
       }
     } else if (strcmp(key, "roll_resist") == 0) {
       TileProperties* t = &pending.properties;
-      const char* p = value;
-      float a, b, s;
+      float v[3];
       if (pending.roll_points == TILE_CURVE_POINTS) {
         warn("tileinfo warning: too many roll_resist points\n");
-      } else if (!read_float(&p, &a) || !read_float(&p, &b) || !read_float(&p, &s)) {
+      } else if (!value_floats(value, 3, v)) {
         warn("tileinfo warning: bad roll_resist parameters\n");
       } else {
-        t->roll_resist[pending.roll_points][0] = a < 0 ? 0 : a;
-        t->roll_resist[pending.roll_points][1] = b < 0 ? 0 : b;
-        t->roll_resist_speeds[pending.roll_points] = s < MIN_CURVE_SPEED ? MIN_CURVE_SPEED : s;
+        t->roll_resist[pending.roll_points][0] = v[0] < 0 ? 0 : v[0];
+        t->roll_resist[pending.roll_points][1] = v[1] < 0 ? 0 : v[1];
+        t->roll_resist_speeds[pending.roll_points] = v[2] < MIN_CURVE_SPEED ? MIN_CURVE_SPEED : v[2];
         pending.roll_points++;
       }
     } else if (strcmp(key, "roost") == 0) {
@@ -345,9 +347,8 @@ int tileinfo_read_lines(Terrain* terrain, TextLines lines) {
       while (e < TILE_ERODE_VALUES && strcmp(key, ERODE_KEYS[e]) != 0) e++;
       char message[1100];
       if (e < TILE_ERODE_VALUES) {
-        const char* p = value;
         float v;
-        if (read_float(&p, &v)) {
+        if (value_floats(value, 1, &v)) {
           pending.properties.erode[e] = v;
         } else {
           snprintf(message, sizeof message, "tileinfo warning: bad %s\n", ERODE_KEYS[e]);
@@ -363,27 +364,31 @@ int tileinfo_read_lines(Terrain* terrain, TextLines lines) {
   return 1;
 }
 
-int texturelist_read_lines(Terrain* terrain, TextLines lines) {
+int texturelist_read(Terrain* terrain, Stream* stream) {
   const char* names[TERRAIN_MAX_TILES];
   unsigned roost_texture = ground_texture_load("@roost.png");
   terrain->tile_count = 0;
   char line[1023];
-  while (lines.gets(lines.source, line, sizeof line)) {
+  while (stream_gets(stream, line, sizeof line)) {
     char* p = line;
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v') p++;
     if (!*p) continue;
     if (terrain->tile_count == TERRAIN_MAX_TILES) break;
     float f = 1.0f, a = 5.0f, b = 15.0f;
-    const char* cursor = p;
-    float nf, na, nb;
     char* name = p;
-    if (read_float(&cursor, &nf) && read_float(&cursor, &na) && read_float(&cursor, &nb)) {
-      f = nf;
-      a = na;
-      b = nb;
-      while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n') cursor++;
-      name = p + (cursor - p);
+    float v[3];
+    int after = 0;
+    Stream* numbers = stream_open_memory(p, strlen(p));
+    if (numbers && stream_scanf(numbers, "%f %f %f %n", &v[0], &v[1], &v[2], &after) == 3) {
+      name = p + after;
+      // Numbers that are not finite are refused; the tile keeps the defaults.
+      if (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+        f = v[0];
+        a = v[1];
+        b = v[2];
+      }
     }
+    stream_close(numbers);
     // The name runs to the end of the line; a CR before the newline is not part of it.
     name[strcspn(name, "\r\n")] = 0;
     if (!*name) continue;
@@ -468,10 +473,4 @@ void tile_roll_resist(const TileProperties* tile, float speed, float out[2]) {
   for (int c = 0; c < 2; c++) {
     out[c] = (float)(tile->roll_resist[k - 1][c] + t * (tile->roll_resist[k][c] - tile->roll_resist[k - 1][c]));
   }
-}
-
-int tileinfo_read(Terrain* terrain, Stream* stream) { return tileinfo_read_lines(terrain, {stream_lines_gets, stream}); }
-
-int texturelist_read(Terrain* terrain, Stream* stream) {
-  return texturelist_read_lines(terrain, {stream_lines_gets, stream});
 }

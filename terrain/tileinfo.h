@@ -9,27 +9,16 @@
 
 struct Stream;
 
-// A source of text lines with the manner of fgets: fills buffer with at most
-// size - 1 characters, ending after a newline; null at the end.
-struct TextLines {
-  char* (*gets)(void* source, char* buffer, int size);
-  void* source;
-};
-
 void roost_type_default(RoostType* roost, unsigned texture);
 void tile_properties_default(TileProperties* tile);
 
-// Reads a "tileinfo" description into the tile tables and sets tile_count.
-// Bad lines only warn. Tile textures are loaded as images in memory with the
-// software method, else as textures. Returns 1.
-int tileinfo_read_lines(Terrain* terrain, TextLines lines);
+// Reads a "tileinfo" description line by line into the tile tables and sets
+// tile_count. Bad lines only warn. Tile textures are loaded as images in
+// memory with the software method, else as textures. Returns 1.
+int tileinfo_read(Terrain* terrain, Stream* stream);
 
 // Reads an older "texturelist": one tile per line, "friction a b name".
 // Returns 1.
-int texturelist_read_lines(Terrain* terrain, TextLines lines);
-
-// The same over open streams.
-int tileinfo_read(Terrain* terrain, Stream* stream);
 int texturelist_read(Terrain* terrain, Stream* stream);
 
 // The transition code of a tile name among the names of all tiles:

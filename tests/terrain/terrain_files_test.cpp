@@ -20,7 +20,7 @@
 #include "terrain/decals.h"
 #include "terrain/ground_assets.h"
 #include "terrain/heightfield.h"
-#include "text_lines.h"
+#include "text_stream.h"
 
 namespace {
 
@@ -287,6 +287,9 @@ TEST_F(TrackFolder, DecalsLoadSkippingWhatCannotBeUsed) {
       "[30 40] 0 4 1 @missing.png\n"
       "[50 60] 0 0 1 @mark.png\n"
       "[50 60] 0 4 -1 @mark.png\n"
+      "[1e39 60] 0 4 1 @mark.png\n"   // numbers too large for a float are infinite
+      "[50 60] -1e39 4 1 @mark.png\n"
+      "[50 60] 0 4 1e39 @mark.png\n"
       "[ 70 80 ] 1 2 3 @line.png\n"
       "[1 2] 3 x\n"
       "[90 90] 0 1 1 @after.png\n");

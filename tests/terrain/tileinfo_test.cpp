@@ -9,7 +9,7 @@
 
 #include "ground_fixture.h"
 #include "terrain/ground_assets.h"
-#include "text_lines.h"
+#include "text_stream.h"
 
 namespace {
 
@@ -48,9 +48,8 @@ struct TileinfoTest : ::testing::Test {
   }
   void TearDown() override { ground_assets = saved; }
   std::vector<std::string> read(const std::string& text) {
-    MemoryLines m{text};
     int mark = console_ring.next;
-    EXPECT_EQ(tileinfo_read_lines(terrain.get(), memory_lines(&m)), 1);
+    EXPECT_EQ(read_text(tileinfo_read, terrain.get(), text), 1);
     return console_since(mark);
   }
 };
@@ -109,13 +108,17 @@ TEST_F(TileinfoTest, BadLinesWarnAndAreIgnored) {
   const Case cases[] = {
       {nine.c_str(), {"tileinfo warning: too many friction points\n"}},
       {nine_roll.c_str(), {"tileinfo warning: too many roll_resist points\n"}},
-      {"friction 1\nfriction x 2\nfriction nan 3\n", {"tileinfo warning: bad friction parameters\n",
-                                                      "tileinfo warning: bad friction parameters\n",
-                                                      "tileinfo warning: bad friction parameters\n"}},
-      {"roll_resist 1 2\nroll_resist 1 inf 3\n", {"tileinfo warning: bad roll_resist parameters\n",
-                                                  "tileinfo warning: bad roll_resist parameters\n"}},
+      // Numbers too large for a float read as infinite and are refused like words.
+      {"friction 1\nfriction x 2\nfriction nan 3\nfriction 1e39 3\n",
+       {"tileinfo warning: bad friction parameters\n", "tileinfo warning: bad friction parameters\n",
+        "tileinfo warning: bad friction parameters\n", "tileinfo warning: bad friction parameters\n"}},
+      {"roll_resist 1 2\nroll_resist 1 inf 3\nroll_resist 1 2 -1e39\n",
+       {"tileinfo warning: bad roll_resist parameters\n", "tileinfo warning: bad roll_resist parameters\n",
+        "tileinfo warning: bad roll_resist parameters\n"}},
       {five_roosts.c_str(), {"tileinfo warning: too many roost types\n"}},
-      {"erode_depth deep\nerode_on_speed\n", {"tileinfo warning: bad erode_depth\n", "tileinfo warning: bad erode_on_speed\n"}},
+      {"erode_depth deep\nerode_on_speed\nerode_radius 1e39\n",
+       {"tileinfo warning: bad erode_depth\n", "tileinfo warning: bad erode_on_speed\n",
+        "tileinfo warning: bad erode_radius\n"}},
       {"frictoin 1 2\n  \t\n\r\nFriction 1 2\n", {"tileinfo warning: Unknown identifier 'frictoin'\n",
                                                  "tileinfo warning: Unknown identifier 'Friction'\n"}},
   };
@@ -123,9 +126,10 @@ TEST_F(TileinfoTest, BadLinesWarnAndAreIgnored) {
     std::string text = std::string(c.lines) + "addtile\n";
     EXPECT_EQ(read(text), c.warnings) << c.lines;
   }
-  // Nine friction lines keep the first eight.
-  read(nine + "addtile\n");
+  // Nine friction lines keep the first eight; a refused number leaves what was there.
+  read(nine + "erode_radius 6\nerode_radius 1e39\naddtile\n");
   EXPECT_FLOAT_EQ(terrain->tile_properties[0].friction_speeds[7], 8);
+  EXPECT_FLOAT_EQ(terrain->tile_properties[0].erode[ERODE_RADIUS], 6);
 }
 
 TEST_F(TileinfoTest, LimitsOnCurvePoints) {
@@ -143,12 +147,12 @@ TEST_F(TileinfoTest, LimitsOnCurvePoints) {
 
 TEST_F(TileinfoTest, RoostParameters) {
   std::vector<std::string> warnings = read(
-      "roost count=20 colour=3 r=300 fade_a=-256 fade_r=640 \"texture=@dust one.png\" size=big randomize=2\n"
+      "roost count=20 colour=3 r=300 fade_a=-256 fade_r=640 \"texture=@dust one.png\" size=big randomize=2 grow=-1e40\n"
       "roost splash=1 g=-1\n"
       "roost splash=0\n"
       "addtile\n");
   EXPECT_EQ(warnings, (std::vector<std::string>{"tileinfo warning: unknown roost parameter 'colour=3'\n",
-                                                "tileinfo warning: bad size\n"}));
+                                                "tileinfo warning: bad size\n", "tileinfo warning: bad grow\n"}));
   const RoostType* r = terrain->tile_properties[0].roost;
   EXPECT_EQ(r[0].kind, 1);
   EXPECT_FLOAT_EQ(r[0].count, 20);
@@ -159,6 +163,7 @@ TEST_F(TileinfoTest, RoostParameters) {
   EXPECT_EQ(r[0].texture, FakeAssets::texture("@dust one.png"));
   EXPECT_FLOAT_EQ(r[0].size, 0);
   EXPECT_FLOAT_EQ(r[0].randomize, 2);
+  EXPECT_FLOAT_EQ(r[0].grow, 0);
   EXPECT_FLOAT_EQ(r[0].slow_angle, 3.14159265f / 2);
   EXPECT_EQ(r[1].kind, 2);
   EXPECT_EQ(r[1].color[1], 255);
@@ -205,10 +210,12 @@ TEST_F(TileinfoTest, EveryTileGetsItsTransitionCode) {
 }
 
 TEST_F(TileinfoTest, Texturelist) {
-  MemoryLines m{"0.9 4 12 dirt.png\n\n   grass.png\r\n1 2 3 \n0.5 1 1 tiles/grass-dirt-1111.png"};
-  ASSERT_EQ(texturelist_read_lines(terrain.get(), memory_lines(&m)), 1);
+  ASSERT_EQ(read_text(texturelist_read, terrain.get(),
+                      "0.9 4 12 dirt.png\n\n   grass.png\r\n1 2 3 \n0.5 1 1 tiles/grass-dirt-1111.png\n"
+                      "2 1e39 3 mud.png"),
+            1);
   // The line of numbers with no name is refused.
-  ASSERT_EQ(terrain->tile_count, 3);
+  ASSERT_EQ(terrain->tile_count, 4);
   const TileProperties* t = terrain->tile_properties;
   EXPECT_FLOAT_EQ(t[0].friction[0], 0.9f);
   EXPECT_FLOAT_EQ(t[0].friction_speeds[0], 1.0f);
@@ -218,8 +225,12 @@ TEST_F(TileinfoTest, Texturelist) {
   EXPECT_FLOAT_EQ(t[1].friction[0], 1.0f);
   EXPECT_FLOAT_EQ(t[1].roll_resist[0][1], 15);
   EXPECT_EQ(terrain->tile_textures[1], FakeAssets::texture("@grass.png"));
-  // The last line has no newline: its whole name is kept.
   EXPECT_EQ(terrain->tile_textures[2], FakeAssets::texture("@tiles/grass-dirt-1111.png"));
+  // Numbers that are not finite are refused and the tile keeps the defaults;
+  // the last line has no newline, and its whole name is kept.
+  EXPECT_FLOAT_EQ(t[3].friction[0], 1.0f);
+  EXPECT_FLOAT_EQ(t[3].roll_resist[0][0], 5);
+  EXPECT_EQ(terrain->tile_textures[3], FakeAssets::texture("@mud.png"));
   EXPECT_EQ(terrain->tile_transition[2], (1 << 16) | (0 << 8) | 15);
   EXPECT_EQ(t[0].roost[0].kind, 1);
   EXPECT_EQ(t[0].roost[1].kind, 0);
