@@ -10,6 +10,7 @@
 #include "assets/cursor.h"
 #include "assets/png_codec.h"
 #include "assets/pnm.h"
+#include "assets/textures.h"
 #include "files/paths.h"
 #include "files/ripemd160.h"
 #include "files/scanf.h"
@@ -324,6 +325,11 @@ void normal_map_fill(Terrain* t) {
   }
 }
 
+// With debug logging, the texture memory in use at a step of the load.
+void memory_log(const char* step) {
+  if (main_loop.debug_level >= 1) zent_log("%lu bytes texture memory used %s\n", (unsigned long)texture_memory_used, step);
+}
+
 // Everything after the heights; 0 on a failure already reported.
 int load_rest(Terrain* t, const char* folder, int method) {
   if (method == GROUND_TEXTURE_DIRECT) {
@@ -346,9 +352,12 @@ int load_rest(Terrain* t, const char* folder, int method) {
   t->shadows = (uint8_t*)zeroed(count, 1);
   if (!read_shading(t, folder) || !read_shadows(t, folder)) return 0;
 
+  memory_log("before ground tiles loaded");
   size_t r = (size_t)1 << t->n;
   t->tile_map = (uint8_t*)zeroed(r * r, 1);
-  if (!read_tiles(t, folder) || !read_tilemap(t, folder)) return 0;
+  if (!read_tiles(t, folder)) return 0;
+  memory_log("after ground tiles loaded");
+  if (!read_tilemap(t, folder)) return 0;
 
   if (t->dynamic_lighting) {
     t->normal_map = (uint8_t*)zeroed(count * 3, 1);
@@ -364,7 +373,11 @@ int load_rest(Terrain* t, const char* folder, int method) {
     while (side < last && side < 512) side <<= 1;
     t->shading_block_scale = 1.0f / (float)side;
     if (ground_gpu.shading_blocks_create) ground_gpu.shading_blocks_create(t);
+    if (main_loop.debug_level >= 1) {
+      zent_log("%dx%d low detail textures needed for %dx%d field\n", v, v, t->size, t->size);
+    }
   }
+  memory_log("after low detail ground textures");
   size_t bases = (r / 64) * (r / 64);
   t->base_textures = (unsigned*)zeroed(bases, sizeof(unsigned));
   if (t->dynamic_lighting) {

@@ -184,6 +184,10 @@ TEST_F(TrackFolder, PngHeightsMatchTheRawFormAndItsDigest) {
   }
   ASSERT_EQ(digests.size(), 2u) << text;
   EXPECT_EQ(digests[0], digests[1]);
+  // The debug lines of each load, in their order.
+  std::regex steps("before ground tiles loaded\n(.|\n)*after ground tiles loaded\n(.|\n)*"
+                   "1x1 low detail textures needed for 129x129 field\n(.|\n)*after low detail ground textures\n");
+  EXPECT_TRUE(std::regex_search(text, steps)) << text;
   zent_log_reset_for_test();
 }
 
