@@ -8,6 +8,7 @@
 
 #include "app/main_loop.h"
 #include "assets/cursor.h"
+#include "assets/image_files.h"
 #include "assets/png_codec.h"
 #include "assets/pnm.h"
 #include "assets/textures.h"
@@ -48,35 +49,6 @@ void terrain_reset(Terrain* t) {
 
 size_t samples_of(const Terrain* t) { return (size_t)t->size * (size_t)t->size; }
 
-// The whole rest of a stream, up to limit bytes; null when it holds more or
-// cannot be read.
-uint8_t* stream_slurp(Stream* stream, size_t limit, size_t* length) {
-  size_t capacity = 1 << 16, used = 0;
-  uint8_t* bytes = (uint8_t*)alloc_or_die(capacity);
-  for (;;) {
-    if (used == capacity) {
-      if (capacity >= limit) {
-        free(bytes);
-        return nullptr;
-      }
-      capacity = capacity * 2 > limit ? limit : capacity * 2;
-      uint8_t* grown = (uint8_t*)realloc(bytes, capacity);
-      if (!grown) {
-        free(bytes);
-        return nullptr;
-      }
-      bytes = grown;
-    }
-    size_t want = capacity - used;
-    if (want > (1 << 20)) want = 1 << 20;
-    int got = stream_read(stream, bytes + used, (int)want);
-    if (got <= 0) break;
-    used += (size_t)got;
-  }
-  *length = used;
-  return bytes;
-}
-
 enum ImageResult { IMAGE_FAILED, IMAGE_READ, IMAGE_WRONG_SIZE };
 
 // Width and height from the header of a PPM, PGM or predictive image.
@@ -92,14 +64,13 @@ int image_header_size(ByteCursor c, char* magic, int* width, int* height) {
 // out. The size in the header is checked before the pixels are made.
 int read_square_image(Stream* stream, int size, int channels, uint8_t* out, int* width, int* height) {
   size_t length = 0;
-  // Room for the largest plain-text form of such an image.
-  size_t limit = (size_t)size * size * channels * 16 + 65536;
-  uint8_t* bytes = stream_slurp(stream, limit, &length);
+  uint8_t* bytes = stream_read_rest(stream, &length);
   if (!bytes) return IMAGE_FAILED;
   ByteCursor c = cursor_make(bytes, length);
   char magic[16];
   int result = IMAGE_FAILED;
-  if (image_header_size(c, magic, width, height)) {
+  // A negative size is no image at all, as the image readers say.
+  if (image_header_size(c, magic, width, height) && *width >= 0 && *height >= 0) {
     if (*width != size || *height != size) {
       result = IMAGE_WRONG_SIZE;
     } else {

@@ -239,6 +239,7 @@ TEST_F(TrackFolder, MissingAndBadFilesFailWithTheirMessages) {
   const Case cases[] = {
       {"shadingx2.ppm", image("P6", 129, 128, 3, 1), {"Bad shading dimensions (129x128)"}},
       {"shadingx2.ppm", "junk", {"Error reading shading"}},
+      {"shadingx2.ppm", "P6\n-129 129\n255\n", {"Error reading shading"}},
       {"shadingx2.ppm", "", {"Can't open '" + base + "shading.ppm'"}},
       {"shadows.pgm", "P5\n4 4\n255\n", {}},  // wrong size: a log line only
       {"shadows.pgm", "P9\n", {"Error reading shadows"}},
