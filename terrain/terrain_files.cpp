@@ -51,13 +51,23 @@ size_t samples_of(const Terrain* t) { return (size_t)t->size * (size_t)t->size; 
 
 enum ImageResult { IMAGE_FAILED, IMAGE_READ, IMAGE_WRONG_SIZE };
 
-// Width and height from the header of a PPM, PGM or predictive image.
-int image_header_size(ByteCursor c, char* magic, int* width, int* height) {
-  if (!cursor_word(&c, magic, 15)) return 0;
-  cursor_skip_comments(&c);
-  if (!cursor_int(&c, width)) return 0;
-  cursor_skip_comments(&c);
-  return cursor_int(&c, height);
+// Width and height from the header of a PPM, PGM or predictive image, read
+// the way the image readers read them: the magic word, then each number
+// after any comment lines, -1 for a number that is not there.
+int image_header_size(const uint8_t* bytes, size_t length, int* width, int* height) {
+  Stream* header = stream_open_memory(bytes, length);
+  if (!header) return 0;
+  char magic[16];
+  int ok = stream_scanf(header, "%15s", magic) == 1;
+  int* sizes[2] = {width, height};
+  for (int* value : sizes) {
+    char hash[2];
+    while (stream_scanf(header, " %1[#]%*[^\n]", hash) == 1) {
+    }
+    if (stream_scanf(header, "%d", value) != 1) *value = -1;
+  }
+  stream_close(header);
+  return ok;
 }
 
 // Reads an S x S image of channels 3 (PPM or predictive) or 1 (PGM) into
@@ -66,21 +76,22 @@ int read_square_image(Stream* stream, int size, int channels, uint8_t* out, int*
   size_t length = 0;
   uint8_t* bytes = stream_read_rest(stream, &length);
   if (!bytes) return IMAGE_FAILED;
-  ByteCursor c = cursor_make(bytes, length);
-  char magic[16];
   int result = IMAGE_FAILED;
   // A negative size is no image at all, as the image readers say.
-  if (image_header_size(c, magic, width, height) && *width >= 0 && *height >= 0) {
+  if (image_header_size(bytes, length, width, height) && *width >= 0 && *height >= 0) {
     if (*width != size || *height != size) {
       result = IMAGE_WRONG_SIZE;
     } else {
+      ByteCursor c = cursor_make(bytes, length);
       uint8_t* pixels = nullptr;
       int w = 0, h = 0, ok = 0;
+      char magic[16] = "";
       if (channels == 1) {
         ok = pgm_decode(&c, &pixels, &w, &h);
-      } else {
-        cursor_word(&c, magic, 15);
-        ok = magic[0] == 'P' ? ppm_decode(magic, &c, &pixels, &w, &h) : q6q7_decode(magic, &c, &pixels, &w, &h, 3);
+      } else if (cursor_word(&c, magic, 15) && (!strcmp(magic, "P3") || !strcmp(magic, "P6"))) {
+        ok = ppm_decode(magic, &c, &pixels, &w, &h);
+      } else if (!strcmp(magic, "Q6") || !strcmp(magic, "Q7")) {
+        ok = q6q7_decode(magic, &c, &pixels, &w, &h, 3);
       }
       if (ok && w == size && h == size) {
         memcpy(out, pixels, (size_t)size * size * channels);

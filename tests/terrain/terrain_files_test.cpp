@@ -265,7 +265,8 @@ TEST_F(TrackFolder, FullIntensityShadingIsHalvedShadowsAreInvertedAndTheTilemapF
   put_raw_heights(0, 10, ramp);
   put_rest();
   remove("shadingx2.ppm");
-  put("shading.ppm", image("P6", 129, 129, 3, 201));
+  // Comment lines may stand before each number of the header.
+  put("shading.ppm", "P6\n# by hand\n129 # wide\n#\n129\n255\n" + std::string(129 * 129 * 3, (char)201));
   std::string shadows = image("P5", 129, 129, 1, 255);
   shadows[shadows.size() - 1] = 55;
   put("shadows.pgm", shadows);
