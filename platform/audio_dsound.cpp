@@ -30,11 +30,6 @@ void attenuation_build() {
 ZentDsoundSound* dsound_of(ZentSound* sound) { return reinterpret_cast<ZentDsoundSound*>(sound); }
 ZentSound* sound_of(ZentDsoundSound* sound) { return reinterpret_cast<ZentSound*>(sound); }
 
-int64_t non_negative_mod(int64_t value, int64_t n) {
-  int64_t r = value % n;
-  return r < 0 ? r + n : r;
-}
-
 // Copies bytes into the locked region of the buffer, in one or two parts.
 int dsound_buffer_copy(ZentBuffer* buffer, int offset, int count, const unsigned char* samples) {
   unsigned char* first = nullptr;
@@ -175,18 +170,9 @@ int zent_dsound_sound_position(ZentSound* sound) {
 int zent_dsound_sound_write(ZentSound* handle, int count, const unsigned char* samples, int position) {
   ZentDsoundSound* sound = dsound_of(handle);
   if (count <= 0 || !samples) return 1;
-  int64_t n = sound->kept->length;
-  int64_t c = count, p = position;
-  if (c > n) {
-    samples += c - n;
-    p += c - n;
-    c = n;
-  }
-  p = non_negative_mod(p, n);
-  int64_t first = c < n - p ? c : n - p;
-  memcpy(sound->kept->samples + p, samples, static_cast<size_t>(first));
-  memcpy(sound->kept->samples, samples + first, static_cast<size_t>(c - first));
-  return dsound_buffer_copy(sound->buffer, static_cast<int>(p), static_cast<int>(c), samples);
+  int written = 0;
+  int start = zent_sample_block_write(sound->kept, count, samples, position, &written);
+  return dsound_buffer_copy(sound->buffer, start, written, samples + (count - written));
 }
 
 }  // namespace

@@ -37,11 +37,6 @@ void mixer_setup() {
   }
 }
 
-int64_t non_negative_mod(int64_t value, int64_t n) {
-  int64_t r = value % n;
-  return r < 0 ? r + n : r;
-}
-
 // Frames that can be mixed from position before the data's last sample.
 int64_t frames_to_end(int64_t length, int64_t position, int64_t output_rate, int64_t rate) {
   return (length - position - 1) * output_rate / rate;
@@ -67,7 +62,7 @@ inline void step(int& position, uint32_t& fraction, Stepper s) {
 }
 
 // Mixes (or, when not audible, only advances) one half for one render.
-void mixer_mix_voice(ZentVoiceHalf* half, int32_t* sums, int frames, bool audible) {
+void zent_mixer_mix_voice(ZentVoiceHalf* half, int32_t* sums, int frames, bool audible) {
   ZentVoice* voice = half->voice;
   const unsigned char* data = voice->block->samples;
   int64_t n = voice->block->length;
@@ -169,6 +164,27 @@ void zent_sample_block_release(ZentSampleBlock* block) {
   if (!block || --block->references > 0) return;
   free(block->samples);
   free(block);
+}
+
+int zent_sample_block_write(ZentSampleBlock* block, int count, const unsigned char* samples, int position,
+                            int* written) {
+  *written = 0;
+  if (count <= 0) return 0;
+  int64_t n = block->length;
+  int64_t c = count, p = position;
+  if (c > n) {
+    samples += c - n;
+    p += c - n;
+    c = n;
+  }
+  // A negative position counts back from the end.
+  p %= n;
+  if (p < 0) p += n;
+  int64_t first = c < n - p ? c : n - p;
+  memcpy(block->samples + p, samples, static_cast<size_t>(first));
+  memcpy(block->samples, samples + first, static_cast<size_t>(c - first));
+  *written = static_cast<int>(c);
+  return static_cast<int>(p);
 }
 
 void zent_mixer_list_link(ZentVoiceHalf** list, ZentVoiceHalf* half) {
@@ -304,18 +320,8 @@ int zent_mixer_sound_position(ZentVoice* voice) {
 }
 
 int zent_mixer_sound_write(ZentVoice* voice, int count, const unsigned char* samples, int position) {
-  if (count <= 0 || !samples) return 1;
-  int64_t n = voice->block->length;
-  int64_t c = count, p = position;
-  if (c > n) {
-    samples += c - n;
-    p += c - n;
-    c = n;
-  }
-  p = non_negative_mod(p, n);
-  int64_t first = c < n - p ? c : n - p;
-  memcpy(voice->block->samples + p, samples, static_cast<size_t>(first));
-  memcpy(voice->block->samples, samples + first, static_cast<size_t>(c - first));
+  int written = 0;
+  if (samples) zent_sample_block_write(voice->block, count, samples, position, &written);
   return 1;
 }
 
@@ -334,13 +340,13 @@ void zent_mixer_render(ZentMixerOutput* output) {
       if (left) {
         bool audible = budget > 0 && i >= 1;
         if (audible) budget--;
-        mixer_mix_voice(left, output->left, frames, audible);
+        zent_mixer_mix_voice(left, output->left, frames, audible);
         left = left->next;
       }
       if (right) {
         bool audible = budget > 0 && i >= 1;
         if (audible) budget--;
-        mixer_mix_voice(right, output->right, frames, audible);
+        zent_mixer_mix_voice(right, output->right, frames, audible);
         right = right->next;
       }
     }

@@ -26,6 +26,13 @@ struct ZentSampleBlock {
 ZentSampleBlock* zent_sample_block_create(int length);
 // Drops one reference; the last one frees the block.
 void zent_sample_block_release(ZentSampleBlock* block);
+// The streaming write shared by the drivers: copies count samples into the
+// block from position on (taken modulo its length, negative positions too),
+// wrapping at its end; of more samples than it holds only the last ones go
+// in, the position moving on by as many. Answers the index the first written
+// sample went to and sets *written; nothing is written for a count below 1.
+int zent_sample_block_write(ZentSampleBlock* block, int count, const unsigned char* samples, int position,
+                            int* written);
 
 // Where one driver's renders go.
 struct ZentMixerOutput {
