@@ -71,10 +71,8 @@ void wave_device_reset() {
 
 int zent_waveout_thread(void*) {
   zent_log("Audio thread begin\n");
-  for (ZentWaveFragment& fragment : waveout.fragments) {
-    fragment.done = true;
-    fragment.prepared = true;
-  }
+  // Every fragment starts out done; the queue needs no per-fragment set-up.
+  for (ZentWaveFragment& fragment : waveout.fragments) fragment.done = true;
   int b = 0;
   while (!waveout.stop) {
     waveout.fragments_sent++;
@@ -101,7 +99,6 @@ int zent_waveout_thread(void*) {
       }
     }
   }
-  for (ZentWaveFragment& fragment : waveout.fragments) fragment.prepared = false;
   zent_log("Audio thread end\n");
   waveout.stop = false;
   return 0;

@@ -19,7 +19,6 @@ const int ZENT_WAVEOUT_FRAGMENTS = 64;
 struct ZentWaveFragment {
   unsigned char* data;
   int bytes;
-  bool prepared;
   bool done;     // played, or discarded by a reset
   uint64_t end;  // the device's byte count when it is played
 };

@@ -459,6 +459,22 @@ TEST_F(DsoundTest, PlayingAgainStartsOver) {
   zent_sound_free(s);
 }
 
+TEST_F(DsoundTest, AnUnloopedSoundStopsByItselfAtItsEnd) {
+  std::vector<unsigned char> wave = square(1000, 50);
+  ZentSound* s = zent_sound_create(audio, 1000, wave.data(), 0);
+  ZentBuffer* buffer = record(s)->buffer;
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(zent_sound_play(s), 1);
+    EXPECT_EQ(zent_buffer_playing(buffer), 1);
+    // 1000 samples at 22050 Hz last 45 ms.
+    for (int waited = 0; waited < 2000 && zent_buffer_playing(buffer); waited += 10) zent_sleep(0, 10000);
+    EXPECT_EQ(zent_buffer_playing(buffer), 0);
+    EXPECT_EQ(zent_sound_position(s), 0);
+  }
+  zent_sound_free(s);
+}
+
 TEST_F(AudioTest, DsoundPlaysALoopedSoundThroughTheDevice) {
   struct Case {
     const char* name;
