@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/main_loop.h"
 #include "assets/cursor.h"
 #include "assets/image_files.h"
 #include "assets/png_codec.h"
 #include "assets/pnm.h"
+#include "assets/skins.h"
 #include "assets/textures.h"
 #include "files/paths.h"
 #include "files/ripemd160.h"
@@ -281,12 +283,14 @@ int read_tilemap(Terrain* t, const char* folder) {
 unsigned companion_texture(const char* name, const char* png_suffix, const char* ppm_suffix) {
   const char* dot = strrchr(name, '.');
   if (!dot) return 0;
-  char other[1100];
-  snprintf(other, sizeof other, "%.*s%s", (int)(dot - name), name, png_suffix);
-  unsigned texture = ground_texture_load(other);
-  if (texture) return texture;
-  snprintf(other, sizeof other, "%.*s%s", (int)(dot - name), name, ppm_suffix);
-  return ground_texture_load(other);
+  unsigned texture = 0;
+  for (const char* suffix : {png_suffix, ppm_suffix}) {
+    char* other = replace_suffix(name, dot, suffix);
+    texture = other ? ground_texture_load(other) : 0;
+    free(other);
+    if (texture) break;
+  }
+  return texture;
 }
 
 void normal_map_fill(Terrain* t) {

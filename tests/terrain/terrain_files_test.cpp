@@ -16,6 +16,7 @@
 #include "files/index.h"
 #include "files/paths.h"
 #include "files/util.h"
+#include "race/lighting.h"
 #include "support/testing.h"
 #include "terrain/decals.h"
 #include "terrain/ground_assets.h"
@@ -309,6 +310,45 @@ TEST_F(TrackFolder, DecalsLoadSkippingWhatCannotBeUsed) {
   // Both are entered into the grid.
   const ZentVector* all = decal_grid_query(terrain.get(), 0, 0, 256, 256);
   EXPECT_EQ(all->count, 2);
+}
+
+// With dynamic lighting every sample gets its normal-map bytes and each
+// decal its companion maps: the ".png" map, else the ".ppm" one.
+TEST_F(TrackFolder, DynamicLightingFillsTheNormalMapAndFindsTheDecalMaps) {
+  GroundDetail saved_detail = ground_detail;
+  Lighting saved_light = track_lighting;
+  ground_detail.terrain_shaders = 1;
+  track_lighting.dynamic_lighting = 1;
+  ground_assets.texture_load = [](const char* name) -> unsigned {
+    std::string n = name;
+    if (n.find("_tnorm.png") != std::string::npos || n.find("_tspec") != std::string::npos) return 0;
+    return fake_texture(name);
+  };
+  put("terrain.hf", "6 2 0 0\n:" + std::string(129 * 129 * 2, '\0'));  // flat
+  put_rest();
+  std::string shadows = image("P5", 129, 129, 1, 255);
+  shadows[shadows.size() - 1] = 55;
+  put("shadows.pgm", shadows);
+  put("decals", "[10 20] 0 4 1 @mark.png\n[30 20] 0 4 1 @plain\n");
+  ASSERT_EQ(load(GROUND_TEXTURE_DIRECT), 1);
+  // Without framebuffer objects the direct method falls back to the software one, which has no shaders.
+  EXPECT_EQ(terrain->method, GROUND_TEXTURE_SOFTWARE);
+  EXPECT_EQ(terrain->normal_map, nullptr);
+  terrain_free(terrain.get());
+  ASSERT_EQ(load(GROUND_TEXTURE_COPY), 1);
+  ASSERT_NE(terrain->normal_map, nullptr);
+  const uint8_t* last = terrain->normal_map + (129 * 129 - 1) * 3;
+  EXPECT_EQ(terrain->normal_map[0], 128);
+  EXPECT_EQ(terrain->normal_map[1], 255);
+  EXPECT_EQ(terrain->normal_map[2], 128);
+  EXPECT_EQ(last[1], 55);
+  ASSERT_EQ(terrain->decals.count, 2);
+  const Decal* d = (const Decal*)terrain->decals.items;
+  EXPECT_EQ(d[0].normal_texture, fake_texture("@mark_tnorm.ppm"));
+  EXPECT_EQ(d[0].specular_texture, 0u);
+  EXPECT_EQ(d[1].normal_texture, 0u);  // a name without '.' has no maps
+  ground_detail = saved_detail;
+  track_lighting = saved_light;
 }
 
 TEST_F(TrackFolder, SaveAndReloadGiveTheSameGround) {
