@@ -522,6 +522,7 @@ int terrain_load(Terrain* t, const char* folder, int method) {
 }
 
 int terrain_save(Terrain* t, const char* track_folder) {
+  if (!t->heights) return 0;  // no ground is loaded
   size_t count = samples_of(t);
   float lo = t->heights[0], hi = t->heights[0];
   for (size_t k = 1; k < count; k++) {

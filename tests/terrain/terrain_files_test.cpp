@@ -406,6 +406,7 @@ TEST_F(TrackFolder, AFlatGroundSavesZeroSamplesAndNoDecalsFileWithoutDecals) {
 // When the samples cannot be written the height file is left alone, so no
 // header without its samples is ever saved.
 TEST_F(TrackFolder, AFailedSaveSaysSoAndLeavesNoHeaderAlone) {
+  EXPECT_EQ(terrain_save(terrain.get(), "blocked"), 0);  // nothing loaded: nothing to save
   put_raw_heights(0, 10, ramp);
   put_rest();
   ASSERT_EQ(load(), 1);
