@@ -1,5 +1,6 @@
 #include "physics/rider.h"
 
+#include "assets/textures.h"
 #include "race/race_state.h"
 #include "race/track.h"
 
@@ -11,6 +12,11 @@ int rider_gear(const Rider* rider) { return rider->gear; }
 const char* rider_bike_name(const Rider* rider) { return rider->model.name; }
 const char* rider_engine_class(const Rider* rider) { return rider->model.engine_class; }
 const char* rider_number(const Rider* rider) { return rider->number; }
+
+const char* rider_body_texture_name(const Rider* rider) { return texture_name(rider->body_texture); }
+const char* rider_head_texture_name(const Rider* rider) { return texture_name(rider->head_texture); }
+const char* rider_bike_texture_name(const Rider* rider) { return texture_name(rider->bike_texture); }
+const char* rider_wheels_texture_name(const Rider* rider) { return texture_name(rider->wheels_texture); }
 
 int rider_gate_time(const Rider* rider, int k) {
   if (k < 0 || k >= rider->gate_times.count) return -1;

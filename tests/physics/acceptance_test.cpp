@@ -339,3 +339,48 @@ TEST(SampleTrackTest, ABikeLaunchesDownTheStartStraightOfTheSampleTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Riders thrown about by changing inputs over the sample track's hills,
+// berms and jumps: crashes, remounts, collisions, and never a number that
+// is not one.
+TEST(SampleTrackTest, EverythingStaysFiniteUnderChangingInputs) {
+  PhysicsHarness h("@quarnridge");
+  ASSERT_EQ(h.loaded, 1);
+  float x, z, heading, ax, az;
+  ASSERT_TRUE(h.start_line(&x, &z, &heading, &ax, &az));
+  const char* bikes[] = {"crf450(2013)", "kx125", "rs50yz", "yz250(2012)", "250sxf(2013)", "350sxf(2011)"};
+  std::vector<Rider*> riders;
+  for (int i = 0; i < 8; i++) {
+    float lane = (float)i - 3.5f;
+    riders.push_back(h.add_rider(i, bikes[i % 6], x + ax * lane * 3, z + az * lane * 3, heading));
+    rider_set_auto_shift(riders.back(), i % 2);
+    rider_set_arcade_physics(riders.back(), i == 5);
+    rider_set_auto_dab(riders.back(), 1);
+  }
+  unsigned seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1664525u + 1013904223u;
+    return (float)(seed >> 8) / 16777216.0f;
+  };
+  int crashes = 0;
+  h.run(20 * 128, [&](int tick) {
+    for (Rider* r : riders) {
+      if (tick % 64 == 0) {
+        rider_set_throttle(r, next());
+        rider_set_clutch(r, next() < 0.9f ? 1 : 0);
+        rider_set_steer(r, next() * 2 - 1);
+        rider_set_lean(r, next() * 2 - 1);
+        rider_set_front_brake(r, next() < 0.2f ? 1 : 0);
+        rider_shift(r, (int)(next() * 3) - 1);
+      }
+      crashes += r->crash_timer == 512;
+      ASSERT_TRUE(rider_state_finite(r)) << "slot " << r->slot << " at tick " << tick;
+    }
+  });
+  EXPECT_EQ(h.world_step_failures, 0);
+  (void)crashes;
+}
+
+}  // namespace
