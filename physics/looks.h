@@ -12,3 +12,8 @@ void rider_looks_load(Rider* rider, const BikeModel* model, const char* number, 
                       const char* head_texture, const char* bike_texture, const char* wheels_texture);
 // Releases what the rider owns of its looks: the number-plate texture.
 void rider_looks_free(Rider* rider);
+
+// The plate's colours from the bike skin's info text: "[numberbackground:"
+// and "[numberforeground:" each followed by "r,g,b" in 0..1 (all three must
+// read) replace the white background and black digits.
+void number_plate_colours(const char* info, unsigned char background[3], unsigned char foreground[3]);
