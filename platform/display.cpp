@@ -37,6 +37,22 @@ int sdl_desktop_get(void*, ZentDisplayModeInfo* mode) {
 
 const ZentDisplaySource SDL_DISPLAY_SOURCE = {sdl_mode_get, sdl_desktop_get, nullptr};
 
+// The desktop's size while SDL video is up (640 x 480 when unreadable). The
+// window thread reads it this way: starting and stopping SDL video there
+// would change SDL's start counts, which are not guarded against the main
+// thread starting its own parts of SDL (joysticks, audio) at the same time.
+int desktop_size_read(int* width, int* height) {
+  ZentDisplayModeInfo info;
+  if (!sdl_desktop_get(nullptr, &info)) {
+    *width = 640;
+    *height = 480;
+    return 0;
+  }
+  *width = info.width;
+  *height = info.height;
+  return 1;
+}
+
 // Changes the display mode the window takes while fullscreen. SDL changes
 // the screen itself only while the window is fullscreen.
 int display_mode_set(ZentWindow* window, int width, int height) {
@@ -125,13 +141,9 @@ int zent_desktop_size(int* width, int* height) {
   *width = 640;
   *height = 480;
   if (!zent_video_start()) return 0;
-  ZentDisplayModeInfo info;
-  int known = sdl_desktop_get(nullptr, &info);
+  int known = desktop_size_read(width, height);
   zent_video_stop();
-  if (!known) return 0;
-  *width = info.width;
-  *height = info.height;
-  return 1;
+  return known;
 }
 
 void zent_display_mode_choose(const ZentDisplayMode* modes, int width, int height, int desktop_width,
@@ -160,7 +172,7 @@ int zent_set_video_mode(ZentWindow* window, int width, int height, int flags) {
 
 int zent_fullscreen_mode_set(ZentWindow* window, int width, int height) {
   int desktop_width, desktop_height;
-  int desktop_known = zent_desktop_size(&desktop_width, &desktop_height);
+  int desktop_known = desktop_size_read(&desktop_width, &desktop_height);
   int chosen_width, chosen_height;
   zent_display_mode_choose(zent_display_modes(), width, height, desktop_width, desktop_height, &chosen_width,
                            &chosen_height);

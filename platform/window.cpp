@@ -220,14 +220,16 @@ void* message_thread_main(void* argument) {
   ZentWindow* window = static_cast<ZentWindow*>(argument);
   if (window_create(window)) {
     thread_reply(window->message_thread, ZENT_MESSAGE_WINDOW_READY);
+    // The thread polls instead of blocking in SDL's event wait: while a
+    // thread waits there, every event pushed by another thread (a private
+    // message, the close) makes SDL send an X wake-up to the window over a
+    // second connection, which can reach the server after the window is
+    // destroyed and end the program with an X error.
     while (!window->close_flag) {
       SDL_Event event;
-      // Waking now and then lets a close signal through.
-      if (SDL_WaitEventTimeout(&event, 50)) {
-        zent_window_handle_event(window, &event);
-        while (!window->close_flag && SDL_PollEvent(&event)) zent_window_handle_event(window, &event);
-      }
+      while (!window->close_flag && SDL_PollEvent(&event)) zent_window_handle_event(window, &event);
       signal_request_take(window);
+      if (!window->close_flag) SDL_Delay(1);
     }
   }
   window_destroy(window);
