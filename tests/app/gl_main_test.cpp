@@ -13,7 +13,11 @@
 
 namespace {
 
-TEST(GameWindowTest, RunsUntilTheCloseRequestThenShutsDown) {
+// Without and with the message thread, which then owns the window while
+// the game draws.
+struct GameWindowTest : ::testing::TestWithParam<bool> {};
+
+TEST_P(GameWindowTest, RunsUntilTheCloseRequestThenShutsDown) {
   TempFolder home;
   std::string log_path = home.path + ".local/share/Velmora/lastlog.txt";
   std::string program = std::string(VELMORA_BUILD_DIR) + "/velmora";
@@ -24,7 +28,7 @@ TEST(GameWindowTest, RunsUntilTheCloseRequestThenShutsDown) {
     unsetenv("VL_HOME");
     unsetenv("ZENT_LOGFILE");
     // The waveOut-style driver logs its opening and closing.
-    setenv("ZENT_OPTIONS", "[dsnd:no]", 1);
+    setenv("ZENT_OPTIONS", GetParam() ? "[dsnd:no][threaded:on]" : "[dsnd:no]", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     int none = open("/dev/null", O_WRONLY);
     dup2(none, 1);
@@ -61,6 +65,14 @@ TEST(GameWindowTest, RunsUntilTheCloseRequestThenShutsDown) {
   EXPECT_NE(deleting, std::string::npos) << log;
   EXPECT_LT(closed, deleting) << log;
   EXPECT_NE(log.find("] Destroying window\n", deleting), std::string::npos) << log;
+  if (GetParam()) {
+    EXPECT_NE(log.find("] Message processing thread done\n", deleting), std::string::npos) << log;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(App, GameWindowTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Threaded" : "Unthreaded");
+                         });
 
 }  // namespace

@@ -17,6 +17,39 @@
 
 namespace {
 
+// Xlib, reached at run time: the game itself never links it.
+struct Xlib {
+  void* library = SDL_LoadObject("libX11.so.6");
+  template <typename F>
+  F get(const char* name) {
+    return library ? reinterpret_cast<F>(SDL_LoadFunction(library, name)) : nullptr;
+  }
+  Display* (*open_display)(const char*) = get<Display* (*)(const char*)>("XOpenDisplay");
+  int (*close_display)(Display*) = get<int (*)(Display*)>("XCloseDisplay");
+  Status (*get_class)(Display*, Window, XClassHint*) = get<Status (*)(Display*, Window, XClassHint*)>("XGetClassHint");
+  int (*release)(void*) = get<int (*)(void*)>("XFree");
+  KeyCode (*keycode_of)(Display*, KeySym) = get<KeyCode (*)(Display*, KeySym)>("XKeysymToKeycode");
+  Status (*send)(Display*, Window, Bool, long, XEvent*) =
+      get<Status (*)(Display*, Window, Bool, long, XEvent*)>("XSendEvent");
+  int (*sync)(Display*, Bool) = get<int (*)(Display*, Bool)>("XSync");
+  int (*map)(Display*, Window) = get<int (*)(Display*, Window)>("XMapWindow");
+  int (*unmap)(Display*, Window) = get<int (*)(Display*, Window)>("XUnmapWindow");
+  ~Xlib() {
+    if (library) SDL_UnloadObject(library);
+  }
+  bool loaded() const {
+    return open_display && close_display && get_class && release && keycode_of && send && sync && map && unmap;
+  }
+};
+
+SDL_SysWMinfo window_info(ZentWindow* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  EXPECT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(zent_window_handle(window)), &info));
+  EXPECT_EQ(info.subsystem, SDL_SYSWM_X11);
+  return info;
+}
+
 // Every test opens the window afresh, with its own log, unthreaded or with
 // the message thread.
 struct WindowTest : ::testing::TestWithParam<bool> {
@@ -66,6 +99,41 @@ struct WindowTest : ::testing::TestWithParam<bool> {
       zent_next_event(window, &code, &pressed);
       SDL_Delay(5);
     }
+  }
+  // Handles the window's messages until the condition holds, for at most
+  // ten seconds. The window thread takes its time on a loaded machine, and
+  // a fullscreen window gives way while another test's window on the same
+  // display has the focus; both pass.
+  template <typename Condition>
+  bool wait_until(Condition condition) {
+    ZentEventCode code;
+    int pressed;
+    for (int waited = 0; waited < 10000; waited += 5) {
+      if (condition()) return true;
+      zent_next_event(window, &code, &pressed);
+      SDL_Delay(5);
+    }
+    return condition();
+  }
+  // The first frame the window draws at that size (any size for 0 x 0),
+  // with the window lock held; null when none comes.
+  ZentFrame* frame_wait(int width = 0, int height = 0) {
+    ZentFrame* drawn = nullptr;
+    wait_until([&] {
+      ZentFrame* frame = zent_frame_begin(window);
+      if (frame && (width == 0 || (frame->width == width && frame->height == height))) {
+        drawn = frame;
+        return true;
+      }
+      if (frame) zent_frame_end(window);
+      return false;
+    });
+    return drawn;
+  }
+  bool frame_refused() {
+    ZentFrame* frame = zent_frame_begin(window);
+    if (frame) zent_frame_end(window);
+    return frame == nullptr;
   }
 };
 
@@ -134,22 +202,15 @@ TEST_P(WindowTest, OpensWithACompatibilityContextAndDrawsAFrame) {
 }
 
 TEST_P(WindowTest, CarriesTheWindowClassTheDesktopKnows) {
+  Xlib x;
+  ASSERT_TRUE(x.loaded());
   open();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(zent_window_handle(window)), &info));
-  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-  // Xlib is reached at run time; the game itself never links it.
-  void* xlib = SDL_LoadObject("libX11.so.6");
-  ASSERT_NE(xlib, nullptr);
-  auto get_class = reinterpret_cast<Status (*)(Display*, Window, XClassHint*)>(SDL_LoadFunction(xlib, "XGetClassHint"));
-  auto release = reinterpret_cast<int (*)(void*)>(SDL_LoadFunction(xlib, "XFree"));
+  SDL_SysWMinfo info = window_info(window);
   XClassHint hint = {};
-  ASSERT_TRUE(get_class(info.info.x11.display, info.info.x11.window, &hint));
+  ASSERT_TRUE(x.get_class(info.info.x11.display, info.info.x11.window, &hint));
   EXPECT_STREQ(hint.res_class, "GameWindowClass");
-  release(hint.res_name);
-  release(hint.res_class);
-  SDL_UnloadObject(xlib);
+  x.release(hint.res_name);
+  x.release(hint.res_class);
 }
 
 TEST_P(WindowTest, ZeroSizeTakesTheDesktopSize) {
@@ -166,19 +227,25 @@ TEST_P(WindowTest, ZeroSizeTakesTheDesktopSize) {
 }
 
 TEST_P(WindowTest, NoFrameWhileHiddenOrBusy) {
+  Xlib x;
+  ASSERT_TRUE(x.loaded());
   open();
-  SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
   zent_window_set_busy(window, 1);
   EXPECT_EQ(zent_frame_begin(window), nullptr);
   zent_window_set_busy(window, 0);
-  // Only the window thread may change the window; the test plays that part
-  // when there is no message thread.
-  if (!GetParam()) {
-    SDL_HideWindow(native);
-    EXPECT_EQ(zent_frame_begin(window), nullptr);
-    SDL_ShowWindow(native);
-  }
-  ZentFrame* frame = zent_frame_begin(window);
+  // Another program hides the window and shows it again, over a connection
+  // of its own, as a window manager would; the window's own thread (the
+  // message thread, or this one while it handles messages) sees it.
+  SDL_SysWMinfo info = window_info(window);
+  Display* other = x.open_display(nullptr);
+  ASSERT_NE(other, nullptr);
+  x.unmap(other, info.info.x11.window);
+  x.sync(other, False);
+  EXPECT_TRUE(wait_until([&] { return frame_refused(); }));
+  x.map(other, info.info.x11.window);
+  x.sync(other, False);
+  ZentFrame* frame = frame_wait();
+  x.close_display(other);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(zent_frame_end(window), 1);
 }
@@ -227,18 +294,11 @@ TEST_P(WindowTest, InjectedKeysArriveAsEvents) {
 // Real key presses through the X server, sent to this window itself so
 // that tests running side by side on one server cannot take them.
 TEST_P(WindowTest, TypedKeysArriveAsEvents) {
-  void* xlib = SDL_LoadObject("libX11.so.6");
-  ASSERT_NE(xlib, nullptr);
+  Xlib x;
+  ASSERT_TRUE(x.loaded());
   open();
-  SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(native, &info));
+  SDL_SysWMinfo info = window_info(window);
   Display* display = info.info.x11.display;
-  auto keycode_of = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(SDL_LoadFunction(xlib, "XKeysymToKeycode"));
-  auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(SDL_LoadFunction(xlib, "XSendEvent"));
-  auto sync = reinterpret_cast<int (*)(Display*, Bool)>(SDL_LoadFunction(xlib, "XSync"));
-  ASSERT_TRUE(keycode_of && send && sync);
   settle();
   events_until_quiet();
   struct Key {
@@ -254,10 +314,10 @@ TEST_P(WindowTest, TypedKeysArriveAsEvents) {
     event.xkey.root = DefaultRootWindow(display);
     event.xkey.time = CurrentTime;
     event.xkey.same_screen = True;
-    event.xkey.keycode = keycode_of(display, key.symbol);
-    send(display, info.info.x11.window, True, key.down ? KeyPressMask : KeyReleaseMask, &event);
+    event.xkey.keycode = x.keycode_of(display, key.symbol);
+    x.send(display, info.info.x11.window, True, key.down ? KeyPressMask : KeyReleaseMask, &event);
   }
-  sync(display, False);
+  x.sync(display, False);
   std::vector<std::pair<ZentEventCode, int>> expected = {{0x101E, 1}, {97, 1}, {0x101E, 0},
                                                          {0x101C, 1}, {13, 1}, {0x101C, 0}};
   EXPECT_EQ(events_until_quiet(), expected);
@@ -266,21 +326,19 @@ TEST_P(WindowTest, TypedKeysArriveAsEvents) {
 TEST_P(WindowTest, VideoModeSwitchToAWindowOfTheGivenSize) {
   open();
   EXPECT_EQ(zent_set_video_mode(window, 640, 480, 0), 1);
-  settle();
+  ZentFrame* frame = frame_wait(640, 480);
+  ASSERT_NE(frame, nullptr) << log_text();
+  zent_frame_end(window);
   SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
   int width = 0, height = 0, x = -1, y = -1;
+  EXPECT_TRUE(wait_until([&] {
+    SDL_GetWindowPosition(native, &x, &y);
+    return x == 0 && y == 0;
+  })) << x << "," << y;
   SDL_GetWindowSize(native, &width, &height);
-  SDL_GetWindowPosition(native, &x, &y);
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
   EXPECT_EQ(window->fullscreen, 0);
-  ZentFrame* frame = zent_frame_begin(window);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->width, 640);
-  EXPECT_EQ(frame->height, 480);
-  zent_frame_end(window);
 }
 
 TEST_P(WindowTest, FullscreenAtTheDesktopSizeAndBack) {
@@ -288,23 +346,17 @@ TEST_P(WindowTest, FullscreenAtTheDesktopSizeAndBack) {
   ASSERT_TRUE(zent_desktop_size(&width, &height));
   open(320, 240);
   zent_set_video_mode(window, 0, 0, 0x200);
-  settle();
+  ZentFrame* frame = frame_wait(width, height);
+  ASSERT_NE(frame, nullptr) << log_text();
+  zent_frame_end(window);
   EXPECT_EQ(window->fullscreen, 1);
   EXPECT_EQ(window->fullscreen_width, width);
   EXPECT_EQ(window->fullscreen_height, height);
-  ZentFrame* frame = zent_frame_begin(window);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->width, width);
-  EXPECT_EQ(frame->height, height);
-  zent_frame_end(window);
   zent_set_video_mode(window, 400, 300, 0);
-  settle();
-  EXPECT_EQ(window->fullscreen, 0);
-  frame = zent_frame_begin(window);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->width, 400);
-  EXPECT_EQ(frame->height, 300);
+  frame = frame_wait(400, 300);
+  ASSERT_NE(frame, nullptr) << log_text();
   zent_frame_end(window);
+  EXPECT_EQ(window->fullscreen, 0);
 }
 
 TEST_P(WindowTest, OpenedFullscreenTakesTheDesktopSize) {
@@ -316,11 +368,9 @@ TEST_P(WindowTest, OpenedFullscreenTakesTheDesktopSize) {
   EXPECT_EQ(window->fullscreen_width, width);
   EXPECT_EQ(window->fullscreen_height, height);
   SDL_Window* native = static_cast<SDL_Window*>(zent_window_handle(window));
-  EXPECT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN);
-  ZentFrame* frame = zent_frame_begin(window);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->width, width);
-  EXPECT_EQ(frame->height, height);
+  EXPECT_TRUE(wait_until([&] { return (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN) != 0; }));
+  ZentFrame* frame = frame_wait(width, height);
+  ASSERT_NE(frame, nullptr) << log_text();
   zent_frame_end(window);
 }
 
