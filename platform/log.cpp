@@ -66,8 +66,9 @@ void log_write_locked(const char* format, va_list args) {
   if (!log_state.file) return;
   int seconds = 0, microseconds = 0;
   zent_time_now(&seconds, &microseconds);
-  fprintf(log_state.file, "[%d:%02d:%02d.%02d] ", seconds / 3600, (seconds / 60) % 60, seconds % 60,
-          microseconds / 10000);
+  char prefix[64];
+  zent_log_prefix(prefix, sizeof prefix, seconds, microseconds);
+  fputs(prefix, log_state.file);
   vfprintf(log_state.file, format, args);
   if (log_state.flush && log_state.path) {
     fclose(log_state.file);
@@ -144,6 +145,11 @@ void zent_log(const char* format, ...) {
 void zent_log_text(const char* text) { log_message(text, nullptr); }
 
 void zent_log_close() { zent_log(nullptr); }
+
+void zent_log_prefix(char* buffer, int size, int seconds, int microseconds) {
+  snprintf(buffer, static_cast<size_t>(size), "[%d:%02d:%02d.%02d] ", seconds / 3600, (seconds / 60) % 60,
+           seconds % 60, microseconds / 10000);
+}
 
 void zent_error(const char* text) {
   zent_log("Error: %s\n", text);

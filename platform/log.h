@@ -14,6 +14,9 @@
 // message reach the disk at once, "\023NOFLUSH" buffers them.
 void zent_log(const char* format, ...) ZENT_PRINTF(1, 2);
 void zent_log_close();
+// The prefix of every log line, "[h:mm:ss.cc] ", for a time on the platform
+// clock (which counts from the machine's start, so hours can be many).
+void zent_log_prefix(char* buffer, int size, int seconds, int microseconds);
 // The same as zent_log with the text as raw data instead of a format: a
 // "ZENT_LOGFILE=<path>" text as the first message places the log, any other
 // text is written as it stands. The file layer places the log this way, so a

@@ -95,16 +95,39 @@ TEST_F(LogTest, ControlMessagesAreNotWrittenAndNoflushBuffers) {
 TEST_F(LogTest, PrefixHasHoursMinutesSecondsHundredths) {
   std::string path = folder.file("prefix.txt");
   EnvGuard set("ZENT_LOGFILE", path.c_str());
+  int before_s, before_us, after_s, after_us;
+  zent_time_now(&before_s, &before_us);
   zent_log("x\n");
+  zent_time_now(&after_s, &after_us);
   zent_log_close();
   std::string text = file_read_all(path);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(\[(\d+):(\d\d):(\d\d)\.(\d\d)\] x\n)")));
-  int seconds, microseconds;
-  zent_time_now(&seconds, &microseconds);
-  EXPECT_LE(std::stoi(m[1]), seconds / 3600);
   EXPECT_LT(std::stoi(m[2]), 60);
   EXPECT_LT(std::stoi(m[3]), 60);
+  // The prefix is the platform clock at the time of the message.
+  long long logged = ((std::stoll(m[1]) * 60 + std::stoll(m[2])) * 60 + std::stoll(m[3])) * 100 + std::stoll(m[4]);
+  EXPECT_GE(logged, before_s * 100LL + before_us / 10000);
+  EXPECT_LE(logged, after_s * 100LL + after_us / 10000);
+}
+
+TEST(LogPrefixTest, HoursMinutesSecondsAndHundredthsOfTheClock) {
+  struct Case {
+    int seconds, microseconds;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {0, 0, "[0:00:00.00] "},
+      {3725, 500000, "[1:02:05.50] "},
+      {59, 999000, "[0:00:59.99] "},
+      {3599, 9000, "[0:59:59.00] "},
+      {360000, 10000, "[100:00:00.01] "},  // the hours have no limit
+  };
+  for (const Case& c : cases) {
+    char prefix[64];
+    zent_log_prefix(prefix, sizeof prefix, c.seconds, c.microseconds);
+    EXPECT_STREQ(prefix, c.prefix) << c.seconds << "." << c.microseconds;
+  }
 }
 
 TEST(ErrorTest, KeepsThePointerAsTheLastError) {
