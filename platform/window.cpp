@@ -397,6 +397,13 @@ ZentWindow* zent_gl_window_open(const char* title, int width, int height, int fl
 
 void zent_gl_window_close(ZentWindow* window) {
   if (!window) return;
+  // A fatal error in the middle of a frame closes the window from inside it.
+  // The lock goes first: the window thread may be waiting for it, and would
+  // then never see the close.
+  if (window->frame_open) {
+    window->frame_open = 0;
+    zent_mutex_unlock(window->window_lock);
+  }
   if (window->gl) {
     if (window->gl->context) {
       zent_log("Deleting OpenGL context\n");
@@ -427,12 +434,14 @@ ZentFrame* zent_frame_begin(ZentWindow* window) {
     window->frame.width = width;
     window->frame.height = height;
   }
+  window->frame_open = 1;
   return &window->frame;
 }
 
 int zent_frame_end(ZentWindow* window) {
   if (!window || !window->gl) return 0;
   SDL_GL_SwapWindow(window->native);
+  window->frame_open = 0;
   zent_mutex_unlock(window->window_lock);
   return 1;
 }

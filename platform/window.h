@@ -75,6 +75,7 @@ struct ZentWindow {
 
   volatile int close_flag;  // once set, messages get only the default handling
   volatile int busy;        // set while switching modes: no frame meanwhile
+  int frame_open;           // a frame is being drawn: its thread holds the window lock
   int threaded;
   int fullscreen;
   ZentGlRecord* gl;
@@ -102,6 +103,7 @@ void zent_window_close(ZentWindow* window);
 ZentWindow* zent_gl_window_open(const char* title, int width, int height, int flags, int alpha_bits,
                                 int depth_bits, int stencil_bits, int accumulation_bits);
 // Deletes the context, then closes the window; a null window is ignored.
+// Also in the middle of a frame, as the fatal paths close it.
 void zent_gl_window_close(ZentWindow* window);
 
 // Null while the window has no GL context, is hidden or minimised, or is

@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -248,6 +249,21 @@ TEST_P(WindowTest, NoFrameWhileHiddenOrBusy) {
   x.close_display(other);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(zent_frame_end(window), 1);
+}
+
+// The fatal paths close the window from inside a frame. The window thread
+// may be waiting for the window lock then (here for a mode switch); the
+// close must come back all the same.
+TEST_P(WindowTest, ClosesInTheMiddleOfAFrame) {
+  open();
+  ASSERT_NE(zent_frame_begin(window), nullptr);
+  zent_set_video_mode(window, 400, 300, 0);
+  SDL_Delay(100);
+  alarm(60);  // a hang ends this program rather than the whole test run
+  zent_gl_window_close(window);
+  alarm(0);
+  window = nullptr;
+  EXPECT_NE(log_text().find("Window shutdown complete\n"), std::string::npos) << log_text();
 }
 
 TEST_P(WindowTest, CloseButtonAndSignalsAskToClose) {
