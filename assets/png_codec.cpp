@@ -42,6 +42,16 @@ void stream_png_flush_cb(png_structp png) {
   if (job->io->flush) job->io->flush(job->io->user);
 }
 
+// No single block libpng asks for may exceed this: a chunk header can claim
+// almost 2 GiB, which libpng itself only warns about before allocating.
+constexpr png_alloc_size_t PNG_BLOCK_LIMIT = png_alloc_size_t(64) << 20;
+
+png_voidp png_bounded_malloc(png_structp, png_alloc_size_t size) {
+  return size <= PNG_BLOCK_LIMIT ? malloc(size) : nullptr;
+}
+
+void png_bounded_free(png_structp, png_voidp block) { free(block); }
+
 PngJob* job_new(PngIo* io) {
   PngJob* job = static_cast<PngJob*>(alloc_or_die(sizeof(PngJob)));
   memset(job, 0, sizeof *job);
@@ -79,7 +89,8 @@ void text_append(PngJob* job, png_structp png, png_infop info) {
 int job_start_read(PngJob* job) {
   png_byte signature[8];
   if (job->io->read(job->io->user, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) return 0;
-  job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  job->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, png_bounded_malloc,
+                                      png_bounded_free);
   if (!job->png) return 0;
   job->info = png_create_info_struct(job->png);
   job->end_info = png_create_info_struct(job->png);
@@ -87,7 +98,7 @@ int job_start_read(PngJob* job) {
   png_set_read_fn(job->png, job, stream_png_read_cb);
   png_set_sig_bytes(job->png, 8);
   png_set_user_limits(job->png, IMAGE_MAX_SIDE, IMAGE_MAX_SIDE);
-  png_set_chunk_malloc_max(job->png, 64u << 20);
+  png_set_chunk_malloc_max(job->png, PNG_BLOCK_LIMIT);
   return 1;
 }
 

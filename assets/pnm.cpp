@@ -27,10 +27,23 @@ bool pnm_header(ByteCursor* c, bool binary, int* w, int* h, int* maxval) {
   return image_size_ok(*w, *h, 3);
 }
 
-uint8_t ascii_sample(ByteCursor* c, int maxval) {
-  int v = header_number(c);
-  long long scaled = (long long)v * 255 / maxval;
-  return uint8_t(scaled & 0xff);
+// A sample v stored as v * 255 / maxval, its low 8 bits; an unreadable one
+// counts as -1.
+uint8_t ascii_scaled(int v, int maxval) { return uint8_t(((long long)v * 255 / maxval) & 0xff); }
+
+// ASCII samples. A sample that cannot be read consumes nothing, so every
+// sample after it is unreadable too: they are all stored at once instead of
+// being looked for one by one.
+void ascii_samples(ByteCursor* c, uint8_t* out, size_t count, int maxval) {
+  for (size_t i = 0; i < count; i++) {
+    cursor_skip_comments(c);
+    int v;
+    if (!cursor_int(c, &v)) {
+      memset(out + i, ascii_scaled(-1, maxval), count - i);
+      return;
+    }
+    out[i] = ascii_scaled(v, maxval);
+  }
 }
 
 void binary_samples(ByteCursor* c, uint8_t* out, size_t count, int maxval) {
@@ -52,7 +65,7 @@ int ppm_decode(const char* magic, ByteCursor* c, uint8_t** pixels, int* width, i
     cursor_byte(c);
     binary_samples(c, chain, count, maxval);
   } else {
-    for (size_t i = 0; i < count; i++) chain[i] = ascii_sample(c, maxval);
+    ascii_samples(c, chain, count, maxval);
   }
   mipchain_build_rgb(chain, w, h);
   *pixels = chain;
@@ -75,7 +88,7 @@ int pgm_decode(ByteCursor* c, uint8_t** pixels, int* width, int* height) {
     cursor_byte(c);
     binary_samples(c, grey, count, maxval);
   } else {
-    for (size_t i = 0; i < count; i++) grey[i] = ascii_sample(c, maxval);
+    ascii_samples(c, grey, count, maxval);
   }
   *pixels = grey;
   *width = w;

@@ -47,7 +47,7 @@ char* trim(char* text) {
 }
 
 // One image of the file: 1 and its chain, or 0 after saying why.
-int image_parse(ByteCursor* c, int index, TextureAnimImage* out) {
+int image_parse(ByteCursor* c, int index, TextureAnimImage* out, AnimPngReader png_read) {
   char word[16];
   if (cursor_word(c, word, 15)) {
     if (!strcmp(word, "Q7")) {
@@ -65,7 +65,7 @@ int image_parse(ByteCursor* c, int index, TextureAnimImage* out) {
       }
       char* name = trim(line);
       char* info = nullptr;
-      if (!image_read_png(name, &out->pixels, &out->width, &out->height, &out->channels, &info)) {
+      if (!png_read(name, &out->pixels, &out->width, &out->height, &out->channels, &info)) {
         say("Can't read %.900s", name);
         return 0;
       }
@@ -99,7 +99,8 @@ TextureAnim* anim_find(unsigned texture) {
 
 }  // namespace
 
-TextureAnim* anim1_parse(ByteCursor* c) {
+TextureAnim* anim1_parse(ByteCursor* c, AnimPngReader png_read) {
+  if (!png_read) png_read = image_read_png;
   int frame_count, image_count, ticks, loop;
   if (!cursor_int(c, &frame_count) || !cursor_int(c, &image_count) || !cursor_int(c, &ticks) || !cursor_int(c, &loop))
     return nullptr;
@@ -128,7 +129,7 @@ TextureAnim* anim1_parse(ByteCursor* c) {
   size_t bytes = 0;
   for (int i = 0; i < image_count; i++) {
     TextureAnimImage* image = &anim->images[i];
-    if (!image_parse(c, i, image)) {
+    if (!image_parse(c, i, image, png_read)) {
       texture_anim_free(anim);
       return nullptr;
     }
@@ -177,7 +178,7 @@ unsigned texture_anim_load(Stream* stream, const char* name, int flags) {
   uint8_t* bytes = stream_read_rest(stream, &size);
   if (!bytes) return 0;
   ByteCursor c = cursor_make(bytes, size);
-  TextureAnim* anim = anim1_parse(&c);
+  TextureAnim* anim = anim1_parse(&c, nullptr);
   free(bytes);
   if (!anim) return 0;
   const TextureAnimImage* shown = &anim->images[anim->current];

@@ -51,10 +51,15 @@ struct TextureAlias {
 extern ZentVector texture_anim_table;   // TextureAnim* elements
 extern ZentVector texture_alias_table;  // TextureAlias elements, never purged
 
+// How the images named on "PNG" lines are read (image_read_png's form).
+typedef int (*AnimPngReader)(const char* name, uint8_t** pixels, int* width, int* height, int* channels,
+                             char** info);
+
 // Parses an ANIM1 file from just after its magic word; the PNG images are
-// read by name. Null, with the reason on the console where there is one,
-// for a broken file; texture is left 0.
-TextureAnim* anim1_parse(ByteCursor* c);
+// read by name with the reader given (image_read_png when null). Null, with
+// the reason on the console where there is one, for a broken file; texture
+// is left 0.
+TextureAnim* anim1_parse(ByteCursor* c, AnimPngReader png_read);
 void texture_anim_free(TextureAnim* anim);
 // The image an animation shows at a race tick.
 int texture_anim_image_at(const TextureAnim* anim, int tick);

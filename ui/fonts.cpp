@@ -90,7 +90,10 @@ void font_load(Font* font, const char* name, const char* characters) {
 }
 
 void fonts_load() {
-  static const char* const printable = "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+  // The 94 printable characters from "!" to "~" in code order.
+  char printable[95];
+  for (int c = '!'; c <= '~'; c++) printable[c - '!'] = char(c);
+  printable[94] = 0;
   font_load(&font_main, "@font.png", printable);
   if (font_main.pixels) {
     font_main.texture = texture_upload_mipmapped(font_main.pixels, font_main.width, font_main.height, 4);

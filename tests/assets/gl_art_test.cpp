@@ -234,6 +234,11 @@ TEST_F(ArtTest, APartModelWithItsLiveryFromTheGeneratedData) {
 TEST_F(ArtTest, ABikeWithItsRiderFromTheGeneratedModelsAndTextures) {
   ASSERT_TRUE(physics_world_open());
   fonts_load();
+  ASSERT_NE(font_numbers.pixels, nullptr);
+  ASSERT_NE(font_numbers_condensed.pixels, nullptr);
+  EXPECT_NE(font_main.texture, 0u);
+  EXPECT_GT(font_main.advances['W'], font_main.advances['i']);
+  EXPECT_FLOAT_EQ(font_main.advances[' '], font_main.advances['-']);
   Rider* r = rider_create("crf450(2013)", 0, "27", nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(r, nullptr);
   const BikeModel& m = r->model;

@@ -15,7 +15,7 @@ struct Parsed {
   TextureAnim* anim;
   explicit Parsed(const std::string& text) {
     ByteCursor c = cursor_make(text.data(), text.size());
-    anim = anim1_parse(&c);
+    anim = anim1_parse(&c, nullptr);
   }
   ~Parsed() { texture_anim_free(anim); }
 };
