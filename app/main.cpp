@@ -3,15 +3,16 @@
 // Start-up, in order: the console lines emptied; the game data checked (which
 // also places the log in the home folder); the command line; the window;
 // the audio, unless "--nosound" (none that opens: the game runs silent); the
-// first frame, tried every 1/16 s until the window can draw.
+// first frame, tried every 1/16 s until the window can draw; after it the
+// physics world (ODE, gravity and the contact group).
 //
 // Each frame, in order: the input events (a close request ends the loop);
 // the frame begun, cleared and presented; the audio updated; the frame clock
 // advanced, at least one physics step of 1/128 s per frame; the console lines
 // faded.
 //
-// Shut-down, in order: the audio closed, the window closed, the log closed,
-// a 1 s pause.
+// Shut-down, in order: the physics world destroyed and ODE closed, the audio
+// closed, the window closed, the log closed, a 1 s pause.
 #include <GL/gl.h>
 
 #include "app/main_loop.h"
@@ -19,6 +20,7 @@
 #include "files/paths.h"
 #include "files/util.h"
 #include "game_data_digest.h"
+#include "physics/world.h"
 #include "platform/audio.h"
 #include "platform/events.h"
 #include "platform/log.h"
@@ -85,6 +87,7 @@ void frame_loop(ZentWindow* window) {
 }
 
 void shut_down() {
+  physics_world_close();
   if (main_loop.audio) zent_audio_close(main_loop.audio);
   main_loop.audio = nullptr;
   if (main_loop.window) zent_gl_window_close(main_loop.window);
@@ -119,7 +122,13 @@ int main(int argc, char** argv) {
   if (!line.no_sound) main_loop.audio = zent_audio_open(main_loop.window);
 
   ZentFrame* frame = first_frame_begin(main_loop.window);
-  if (frame && frame_draw_blank(main_loop.window, frame)) frame_loop(main_loop.window);
+  int code = 0;
+  if (frame && frame_draw_blank(main_loop.window, frame)) {
+    if (physics_world_open())
+      frame_loop(main_loop.window);
+    else
+      code = 1;
+  }
   shut_down();
-  return 0;
+  return code;
 }

@@ -21,8 +21,9 @@ int physics_world_open() {
 }
 
 void physics_world_close() {
+  if (!physics_world.world) return;  // never opened, or already closed
   if (physics_world.contacts) dJointGroupDestroy(physics_world.contacts);
-  if (physics_world.world) dWorldDestroy(physics_world.world);
+  dWorldDestroy(physics_world.world);
   physics_world.contacts = nullptr;
   physics_world.world = nullptr;
   dCloseODE();

@@ -22,7 +22,8 @@ extern PhysicsWorld physics_world;
 // Starts ODE and makes the world (gravity 32 ft/s² down) and the contact
 // group. Returns 0 when ODE cannot start.
 int physics_world_open();
-// Destroys group and world and closes ODE; every Rider must be gone.
+// Destroys group and world and closes ODE; every Rider must be gone. Does
+// nothing when the world is not open.
 void physics_world_close();
 
 // A spring k (lbf/ft) and damper c (lbf·s/ft) as a contact's soft ERP and
