@@ -251,21 +251,22 @@ TEST(AcceptanceTest, ASpinningRearWheelThrowsRoostAndDigsRuts) {
   erode[ERODE_UPPER] = 30;
   erode[ERODE_OFF_SPEED] = 1;
   erode[ERODE_ON_SPEED] = 3;
+  h.terrain->tile_properties[0].roost[0].texture = 7;
   Rider* r = settled(h);
   float start_z = position(r, 2);
   float ground_before = terrain_height(h.terrain, 64, start_z + 2.4f);
   rider_set_clutch(r, 1);
   rider_set_throttle(r, 1);
-  int most = 0;
+  int most = 0, mismatched = 0;
   h.run(3 * 128, [&](int) {
-    int flying = 0;
+    int flying = 0, shown = 0;
     for (Particle* p = roost_pool.active; p; p = p->next) flying++;
+    for (int i = 0; i < ROOST_PARTICLES; i++) shown += ((Billboard*)track.billboards.items)[i].texture == 7;
     most = std::max(most, flying);
+    mismatched += shown != flying;  // a particle's billboard shows exactly while it flies
   });
   EXPECT_GT(most, 50);
-  int shown = 0;
-  for (int i = 0; i < ROOST_PARTICLES; i++) shown += ((Billboard*)track.billboards.items)[i].texture != 0 ? 0 : 1;
-  EXPECT_GT(shown, 0);
+  EXPECT_EQ(mismatched, 0);
   // The ground under the spot where the rear wheel spun up has been dug.
   float dug = 0;
   for (float z = start_z - 20; z < start_z + 3; z += 0.5f)
@@ -277,8 +278,11 @@ TEST(AcceptanceTest, ASpinningRearWheelThrowsRoostAndDigsRuts) {
   const float at[3] = {0, 100, 0}, up[3] = {0, 1, 0};
   const RoostType* dirt = &h.terrain->tile_properties[0].roost[0];
   int spawned = 0;
-  while (roost_spawn(at, up, dirt)) spawned++;
-  EXPECT_EQ(spawned + most >= ROOST_PARTICLES, true);
+  while (spawned <= ROOST_PARTICLES && roost_spawn(at, up, dirt)) spawned++;
+  int flying = 0;
+  for (Particle* p = roost_pool.active; p; p = p->next) flying++;
+  EXPECT_EQ(flying, ROOST_PARTICLES);
+  EXPECT_LT(spawned, ROOST_PARTICLES);  // some were still in flight from the wheel
   EXPECT_EQ(roost_spawn(at, up, dirt), 0);
   zent_vector_free(&track.billboards);
   roost_pool_reset();

@@ -73,7 +73,8 @@ struct PhysicsHarness {
 // Every body of every rider moving at the given world velocity.
 void rider_set_velocity(Rider* rider, float vx, float vy, float vz);
 float rider_speed(const Rider* rider);
-// Squared length of the frame's velocity along its own forward axis (-z).
+// The frame's velocity along its own forward axis (-z), negative when it
+// rolls backwards.
 float rider_forward_speed(const Rider* rider);
 
 // An order-sensitive digest of every body's pose and velocity and the
