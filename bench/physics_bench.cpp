@@ -5,7 +5,6 @@
 // Reports the simulated seconds per wall-clock second of each.
 #include <benchmark/benchmark.h>
 
-
 #include "physics/rider.h"
 #include "physics/setters.h"
 #include "support/physics_harness.h"

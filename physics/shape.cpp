@@ -22,10 +22,9 @@ size_t shape_block_size(int count, size_t name_length) {
 }
 
 // The parts of a block laid out as header, spheres, name.
-void shape_block_link(Shape* shape, size_t name_length) {
+void shape_block_link(Shape* shape) {
   shape->spheres = (ShapeSphere*)(shape + 1);
   shape->name = (const char*)(shape->spheres + shape->sphere_count);
-  (void)name_length;
 }
 
 int sphere_read(Stream* stream, ShapeSphere* sphere) {
@@ -54,7 +53,7 @@ Shape* shape_read(Stream* stream, const char* name) {
   Shape* shape = (Shape*)alloc_or_die(shape_block_size(count, name_length));
   shape->sphere_count = count;
   shape->cached_shape = nullptr;
-  shape_block_link(shape, name_length);
+  shape_block_link(shape);
   memcpy((char*)shape->name, name, name_length + 1);
   float radius = 0;
   for (int i = 0; i < count; i++) {
@@ -94,7 +93,7 @@ Shape* shape_get(const char* name) {
   size_t size = shape_block_size(cached->sphere_count, name_length);
   Shape* copy = (Shape*)alloc_or_die(size);
   memcpy(copy, cached, size);
-  shape_block_link(copy, name_length);
+  shape_block_link(copy);
   copy->cached_shape = cached;
   return copy;
 }
