@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "terrain/deform.h"
+#include "terrain/pixel_spans.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ CellRange decal_cells(const Terrain* terrain, int index) {
 
 bool index_valid(const Terrain* terrain, int index) {
   return terrain->decals.items && index >= 0 && index < terrain->decals.count;
+}
+
+// A 16.16 coordinate for the 32-bit spans; out-of-range values only ever
+// clamp to the image's edge there.
+int32_t to_int32(long long v) {
+  if (v < -(1LL << 30)) return -(1 << 30);
+  if (v > (1LL << 30)) return 1 << 30;
+  return (int32_t)v;
 }
 
 int32_t* list_items(const ZentVector* v) { return (int32_t*)v->items; }
@@ -223,6 +232,14 @@ void decal_rasterise(uint8_t* target, int size, const uint8_t* image, int width,
     long long u = fixed_16((px - reference.x) * step_x.x + (yc - reference.y) * step_y.x);
     long long v = fixed_16((px - reference.x) * step_x.y + (yc - reference.y) * step_y.y);
     uint8_t* out = target + ((size_t)i * size + x0) * 3;
+    if (mmx_enabled) {
+      if (nearest) {
+        mmx_span_decal_nearest(out, x1 - x0 + 1, image, width, height, to_int32(u), to_int32(v), to_int32(du), to_int32(dv));
+      } else {
+        mmx_span_decal_bilinear(out, x1 - x0 + 1, image, width, height, to_int32(u), to_int32(v), to_int32(du), to_int32(dv));
+      }
+      continue;
+    }
     for (int x = x0; x <= x1; x++, u += du, v += dv, out += 3) {
       int sample[4];
       if (nearest) {

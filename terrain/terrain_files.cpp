@@ -23,6 +23,7 @@
 #include "terrain/decals.h"
 #include "terrain/ground_assets.h"
 #include "terrain/heightfield.h"
+#include "terrain/lod_error.h"
 #include "terrain/tileinfo.h"
 
 namespace {
@@ -513,6 +514,7 @@ int terrain_load(Terrain* t, const char* folder, int method) {
   read_heights(t, hf, folder);
   t->lod_error = (float*)zeroed(nodes, sizeof(float));
   t->lod_error_next = (float*)zeroed(nodes, sizeof(float));
+  terrain_lod_error_step(t, LOD_BUDGET_ALL);
   stream_close(hf);
   if (!load_rest(t, folder, method)) {
     terrain_free(t);
