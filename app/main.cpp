@@ -25,6 +25,7 @@
 #include "platform/events.h"
 #include "platform/log.h"
 #include "platform/window.h"
+#include "terrain/pixel_spans.h"
 #include "ui/settings.h"
 
 namespace {
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  cpu_detect_mmx();
   CommandLine line = {16, 16, 0, nullptr};
   int ended = command_line_read(argc, argv, &line);
   if (ended >= 0) {

@@ -6,6 +6,8 @@
 
 #include "app/main_loop.h"
 #include "files/paths.h"
+#include "terrain/pixel_spans.h"
+#include "terrain/terrain.h"
 #include "ui/settings.h"
 
 int option_match(OptionCursor* cursor, const char* name, const char** value) {
@@ -68,6 +70,10 @@ int command_line_read(int argc, char** argv, CommandLine* line) {
       if (value) line->colour_depth = atoi(value);
     } else if (option_match(&cursor, "--zdepth", &value)) {
       if (value) line->depth_bits = atoi(value);
+    } else if (option_match(&cursor, "--nommx", nullptr)) {
+      mmx_disable();
+    } else if (option_match(&cursor, "--novertexarrays", nullptr)) {
+      ground_detail.no_vertex_arrays = 1;
     } else if (option_match(&cursor, "--open-home", nullptr)) {
       home_folder_open();
       return 0;

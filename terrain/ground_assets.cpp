@@ -1,6 +1,9 @@
 #include "terrain/ground_assets.h"
 
 #include "assets/textures.h"
+#include "terrain/compose_hw.h"
+#include "terrain/shading_upload.h"
+#include "terrain/texture_cache.h"
 
 namespace {
 
@@ -16,7 +19,10 @@ int image_from_cache(const char* name, GroundImage* out) {
 // The texture manager serves the ground; tests and tools put their own
 // loaders in.
 GroundAssetLoader ground_assets = {texture_load, image_from_cache};
-GroundGpu ground_gpu = {nullptr, nullptr, nullptr, nullptr, nullptr};
+// The ground makes its own textures through GL once the capabilities are
+// probed; before that (and without a window) it makes none.
+GroundGpu ground_gpu = {ground_framebuffer_create, ground_framebuffer_delete, shading_blocks_create,
+                        ground_cache_create, ground_textures_delete};
 
 unsigned ground_texture_load(const char* name) {
   return ground_assets.texture_load ? ground_assets.texture_load(name) : 0;

@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
+
+#include "assets/textures.h"
+#include "render/gl_caps.h"
 #include "terrain/deform.h"
 
 namespace {
@@ -73,4 +77,20 @@ void shading_textures_upload(Terrain* terrain, int count) {
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
   glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void shading_blocks_create(Terrain* terrain) {
+  int v = terrain->shading_blocks_per_side;
+  if (v <= 0 || !terrain->shading_block_textures) return;
+  terrain->shading_block_scale = 1.0f / (float)shading_block_side(terrain, v - 1);
+  if (!gl_caps.version) return;
+  for (int bz = 0; bz < v; bz++) {
+    for (int bx = 0; bx < v; bx++) {
+      int w, h;
+      shading_block_image(terrain, bx, bz, terrain->compose_buffer, &w, &h);
+      terrain->shading_block_textures[bz * v + bx] = texture_upload_single(terrain->compose_buffer, w, h, 3);
+    }
+  }
+  memset(terrain->shading_block_dirty, 0, ((size_t)v * v + 7) / 8);
+  terrain->shading_upload_cursor = 0;
 }

@@ -39,3 +39,8 @@ void shading_block_flag_textures(Terrain* terrain, int block);
 // bound.
 void shading_textures_upload(Terrain* terrain, int count);
 
+
+// Makes and fills every block texture of a freshly loaded ground with the
+// hardware methods and sets shading_block_scale. Nothing before the GL
+// capabilities are known.
+void shading_blocks_create(Terrain* terrain);

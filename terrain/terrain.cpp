@@ -3,7 +3,7 @@
 #include <cmath>
 
 Terrain terrain_ground;
-GroundDetail ground_detail = {0.125f / 50, 1, 128, 1, 0};
+GroundDetail ground_detail = {0.125f / 50, 1, 128, 1, 0, 0};
 
 namespace {
 

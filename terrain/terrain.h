@@ -178,6 +178,7 @@ struct GroundDetail {
   int texture_size;          // texels per side asked for ground textures
   int mipmaps;               // ground textures get mip levels
   int terrain_shaders;       // the terrain shader programs are in use
+  int no_vertex_arrays;      // "--novertexarrays": the ground fans are drawn in immediate mode
 };
 
 extern GroundDetail ground_detail;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "terrain/pixel_spans.h"
+#include "terrain/terrain.h"
 #include "ui/settings.h"
 
 namespace {
@@ -81,6 +83,25 @@ TEST(CommandLineTest, OptionsValuesAndPositionalWords) {
     EXPECT_EQ(got.demo, want.demo) << label;
     EXPECT_EQ(got.error, want.error) << label;
   }
+}
+
+// The drawing switches reach the ground: "--nommx" clears the fast pixel
+// spans the processor check set, "--novertexarrays" the ground fan arrays.
+TEST(CommandLineTest, DrawingSwitchesReachTheGround) {
+  int saved_mmx = mmx_enabled;
+  GroundDetail saved = ground_detail;
+  mmx_enabled = 1;
+  ground_detail.no_vertex_arrays = 0;
+  Outcome plain = command_line_try({"--debug"});
+  EXPECT_EQ(mmx_enabled, 1);
+  EXPECT_EQ(ground_detail.no_vertex_arrays, 0);
+  Outcome both = command_line_try({"--nommx", "--novertexarrays"});
+  EXPECT_EQ(both.result, -1);
+  EXPECT_EQ(mmx_enabled, 0);
+  EXPECT_EQ(ground_detail.no_vertex_arrays, 1);
+  EXPECT_EQ(plain.result, -1);
+  mmx_enabled = saved_mmx;
+  ground_detail = saved;
 }
 
 }  // namespace
