@@ -44,8 +44,19 @@ inline __m128i widen4(const uint8_t* p) {
 }
 
 inline __m128i widen3(const uint8_t* p) {
-  int32_t bytes = p[0] | (p[1] << 8) | (p[2] << 16);
-  __m128i v = _mm_cvtsi32_si128(bytes);
+  uint16_t low;
+  memcpy(&low, p, 2);
+  __m128i v = _mm_cvtsi32_si128(low | (p[2] << 16));
+  return _mm_unpacklo_epi8(v, v);
+}
+
+// Two 3-byte samples side by side in lanes 0..5.
+inline __m128i widen6(const uint8_t* p) {
+  int32_t low;
+  uint16_t high;
+  memcpy(&low, p, 4);
+  memcpy(&high, p + 4, 2);
+  __m128i v = _mm_insert_epi16(_mm_cvtsi32_si128(low), high, 2);
   return _mm_unpacklo_epi8(v, v);
 }
 
@@ -60,8 +71,8 @@ inline __m128i widen_pair(const uint8_t* a, const uint8_t* b) {
 
 inline void store3(uint8_t* p, __m128i bytes) {
   int32_t v = _mm_cvtsi128_si32(bytes);
-  p[0] = (uint8_t)v;
-  p[1] = (uint8_t)(v >> 8);
+  uint16_t low = (uint16_t)v;
+  memcpy(p, &low, 2);
   p[2] = (uint8_t)(v >> 16);
 }
 
@@ -135,17 +146,18 @@ void mmx_span_decal_bilinear(uint8_t* target, int count, const uint8_t* texels, 
     int uu = clamp_int(u, 0, max_u), vv = clamp_int(v, 0, max_v);
     int x0 = uu >> 16, y0 = vv >> 16;
     int x1 = x0 + 1 < width ? x0 + 1 : x0, y1 = y0 + 1 < height ? y0 + 1 : y0;
-    unsigned w[4];
-    weights16((unsigned)uu & 0xffff, (unsigned)vv & 0xffff, w);
     const uint8_t* t00 = texels + ((size_t)y0 * width + x0) * 4;
     const uint8_t* t10 = texels + ((size_t)y0 * width + x1) * 4;
     const uint8_t* t11 = texels + ((size_t)y1 * width + x1) * 4;
     const uint8_t* t01 = texels + ((size_t)y1 * width + x0) * 4;
 #if defined(__SSE2__)
-    __m128i top = _mm_mulhi_epu16(widen_pair(t00, t10), _mm_set_epi16((short)w[1], (short)w[1], (short)w[1], (short)w[1],
-                                                                      (short)w[0], (short)w[0], (short)w[0], (short)w[0]));
-    __m128i bottom = _mm_mulhi_epu16(widen_pair(t01, t11), _mm_set_epi16((short)w[2], (short)w[2], (short)w[2], (short)w[2],
-                                                                         (short)w[3], (short)w[3], (short)w[3], (short)w[3]));
+    // Texels (x0, y) in lanes 0..3, (x1, y) in lanes 4..7; the weights from
+    // one fraction vector with its low lanes flipped.
+    const __m128i flip = _mm_setr_epi16(-1, -1, -1, -1, 0, 0, 0, 0);
+    __m128i fx = _mm_xor_si128(_mm_set1_epi16((short)(uu & 0xffff)), flip);
+    unsigned fy = (unsigned)vv & 0xffff;
+    __m128i top = _mm_mulhi_epu16(widen_pair(t00, t10), _mm_mulhi_epu16(fx, _mm_set1_epi16((short)(65535 - fy))));
+    __m128i bottom = _mm_mulhi_epu16(widen_pair(t01, t11), _mm_mulhi_epu16(fx, _mm_set1_epi16((short)fy)));
     __m128i sum = _mm_adds_epu16(top, bottom);
     sum = _mm_adds_epu16(sum, _mm_srli_si128(sum, 8));
     __m128i sample = _mm_srli_epi16(sum, 8);
@@ -159,6 +171,8 @@ void mmx_span_decal_bilinear(uint8_t* target, int count, const uint8_t* texels, 
     __m128i bytes = _mm_packus_epi16(sample, sample);
     blend(target, _mm_unpacklo_epi8(bytes, bytes), a);
 #else
+    unsigned w[4];
+    weights16((unsigned)uu & 0xffff, (unsigned)vv & 0xffff, w);
     unsigned sample[4];
     for (int c = 0; c < 4; c++) {
       unsigned s = adds16(adds16(adds16(hi16(t00[c] * 257u, w[0]), hi16(t10[c] * 257u, w[1])), hi16(t11[c] * 257u, w[2])),
@@ -182,37 +196,44 @@ void mmx_span_shade(uint8_t* target, int count, const uint8_t* shading, int samp
   const uint8_t* row0 = shading + (size_t)(v >> 16) * samples_per_row * 3;
   const uint8_t* row1 = row0 + (size_t)samples_per_row * 3;
   unsigned fy = (unsigned)v & 0xffff;
+#if defined(__SSE2__)
+  // Lanes 0..2 hold sample x0 of a row, lanes 3..5 sample x0 + 1; their
+  // weights come from one fraction vector with its low lanes flipped
+  // (65535 - fx is fx ^ 0xffff). Neighbouring pixels mostly share their
+  // samples, which are loaded again only when x0 moves.
+  const __m128i flip = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
+  const __m128i above = _mm_set1_epi16((short)(65535 - fy)), below = _mm_set1_epi16((short)fy);
+  __m128i top = _mm_setzero_si128(), bottom = _mm_setzero_si128();
+  int loaded = -1;
+  for (int i = 0; i < count; i++, target += 3, u = step(u, du)) {
+    int x0 = u >> 16;
+    if (x0 != loaded) {
+      top = widen6(row0 + (size_t)x0 * 3);
+      bottom = widen6(row1 + (size_t)x0 * 3);
+      loaded = x0;
+    }
+    __m128i fx = _mm_xor_si128(_mm_set1_epi16((short)(u & 0xffff)), flip);
+    __m128i sum = _mm_adds_epu16(_mm_mulhi_epu16(top, _mm_mulhi_epu16(fx, above)),
+                                 _mm_mulhi_epu16(bottom, _mm_mulhi_epu16(fx, below)));
+    sum = _mm_adds_epu16(sum, _mm_srli_si128(sum, 6));
+    __m128i lit = _mm_srli_epi16(_mm_mulhi_epu16(sum, widen3(target)), 7);
+    store3(target, _mm_packus_epi16(lit, lit));
+  }
+#else
   for (int i = 0; i < count; i++, target += 3, u = step(u, du)) {
     int x0 = u >> 16;
     unsigned w[4];
     weights16((unsigned)u & 0xffff, fy, w);
     const uint8_t* p0 = row0 + (size_t)x0 * 3;
     const uint8_t* p1 = row1 + (size_t)x0 * 3;
-#if defined(__SSE2__)
-    // Samples (x0, y0) and (x0 + 1, y0) in lanes 0..2 and 3..5; the row
-    // below likewise.
-    int64_t top_bytes = 0, bottom_bytes = 0;
-    memcpy(&top_bytes, p0, 6);
-    memcpy(&bottom_bytes, p1, 6);
-    __m128i top = _mm_loadl_epi64((const __m128i*)&top_bytes);
-    __m128i bottom = _mm_loadl_epi64((const __m128i*)&bottom_bytes);
-    top = _mm_mulhi_epu16(_mm_unpacklo_epi8(top, top),
-                          _mm_set_epi16(0, 0, (short)w[1], (short)w[1], (short)w[1], (short)w[0], (short)w[0], (short)w[0]));
-    bottom = _mm_mulhi_epu16(_mm_unpacklo_epi8(bottom, bottom),
-                             _mm_set_epi16(0, 0, (short)w[2], (short)w[2], (short)w[2], (short)w[3], (short)w[3], (short)w[3]));
-    __m128i sum = _mm_adds_epu16(top, bottom);
-    sum = _mm_adds_epu16(sum, _mm_srli_si128(sum, 6));
-    __m128i lit = _mm_srli_epi16(_mm_mulhi_epu16(sum, widen3(target)), 7);
-    store3(target, _mm_packus_epi16(lit, lit));
-#else
     for (int c = 0; c < 3; c++) {
       unsigned s = adds16(adds16(adds16(hi16(p0[c] * 257u, w[0]), hi16(p0[3 + c] * 257u, w[1])), hi16(p1[3 + c] * 257u, w[2])),
                           hi16(p1[c] * 257u, w[3]));
       unsigned lit = hi16(s, target[c] * 257u) >> 7;
       target[c] = (uint8_t)(lit > 255 ? 255 : lit);
     }
-#endif
   }
+#endif
 }
 
 void shade_span_plain(uint8_t* target, int count, const uint8_t* shading, int samples_per_row, int32_t u, int32_t v,
