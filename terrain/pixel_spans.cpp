@@ -13,8 +13,6 @@ int mmx_enabled = 0;
 
 namespace {
 
-inline unsigned hi16(unsigned a, unsigned b) { return (a * b) >> 16; }
-
 // Steps a 16.16 coordinate as the 32-bit registers do: wrapping, never
 // overflowing.
 inline int32_t step(int32_t a, int32_t d) { return (int32_t)((uint32_t)a + (uint32_t)d); }
@@ -23,14 +21,6 @@ inline int clamp_int(int v, int lo, int hi) {
   if (v < lo) return lo;
   if (v > hi) return hi;
   return v;
-}
-
-// The bilinear weights w00, w10, w11, w01 of a 16-bit fraction pair.
-inline void weights16(unsigned fx, unsigned fy, unsigned out[4]) {
-  out[0] = hi16(65535 - fx, 65535 - fy);
-  out[1] = hi16(fx, 65535 - fy);
-  out[2] = hi16(fx, fy);
-  out[3] = hi16(65535 - fx, fy);
 }
 
 #if defined(__SSE2__)
@@ -87,6 +77,16 @@ inline void blend(uint8_t* pixel, __m128i colour, unsigned a) {
 }
 
 #else
+
+inline unsigned hi16(unsigned a, unsigned b) { return (a * b) >> 16; }
+
+// The bilinear weights w00, w10, w11, w01 of a 16-bit fraction pair.
+inline void weights16(unsigned fx, unsigned fy, unsigned out[4]) {
+  out[0] = hi16(65535 - fx, 65535 - fy);
+  out[1] = hi16(fx, 65535 - fy);
+  out[2] = hi16(fx, fy);
+  out[3] = hi16(65535 - fx, fy);
+}
 
 inline unsigned adds16(unsigned a, unsigned b) { return a + b > 65535 ? 65535 : a + b; }
 

@@ -20,6 +20,8 @@
 #include "files/util.h"
 #include "race/lighting.h"
 #include "render/gl_caps.h"
+#include "render/shader.h"
+#include "render/stats.h"
 #include "support/gl_fixture.h"
 #include "terrain/compose_hw.h"
 #include "terrain/deform.h"
@@ -408,6 +410,47 @@ TEST_F(GroundGl, FramebufferErrorKeepsTheTexture) {
   EXPECT_EQ(line.rfind("Framebuffer error ", 0), 0u) << line;
   glDepthMask(GL_TRUE);
   EXPECT_EQ(texture_rgb(id), before);
+}
+
+// With dynamic lighting every ground texture has a normal map (the
+// terrain's normal bytes through its shading blocks) and a specular map
+// (the base value where no decal brings its own) composed beside it, and
+// the ground is drawn under the terrain program, switched back afterwards.
+TEST_F(GroundGl, DynamicLightingComposesNormalAndSpecularMaps) {
+  Lighting saved = track_lighting;
+  track_lighting.dynamic_lighting = 1;
+  ground_detail.terrain_shaders = 1;
+  load(GROUND_TEXTURE_DIRECT);
+  track_lighting = saved;
+  ASSERT_TRUE(terrain->dynamic_lighting);
+  ASSERT_NE(terrain->normal_map, nullptr);
+  ASSERT_NE(terrain->window_normal_textures[1][0][0], 0u);
+  ASSERT_NE(terrain->base_specular_textures[0], 0u);
+  Vec at = {1100, 0, 900};
+  at.y = terrain_height(terrain, at.x, at.z);
+  int changes = render_stats.shader_changes;
+  for (int k = 0; k < 100; k++) frame({at.x, at.y + 40, at.z - 20}, at);
+  EXPECT_EQ(shader_table.current, SHADER_FIXED);
+  EXPECT_GE(render_stats.shader_changes - changes, 200);
+  int ox = texture_window_origin(terrain, 1, terrain->camera_cell[0]);
+  int oz = texture_window_origin(terrain, 1, terrain->camera_cell[1]);
+  for (int r = 0; r < 4; r++) {
+    for (int c = 0; c < 4; c++) {
+      ASSERT_EQ(terrain->window_valid[1][r][c], 1);
+      // The texel in the middle of a level-1 texture lies by sample
+      // (4 tx + 2, 4 tz + 2) of its square.
+      int sx = (ox + c) * 4 + 2, sz = (oz + r) * 4 + 2;
+      const uint8_t* expected = &terrain->normal_map[((size_t)sz * terrain->size + sx) * 3];
+      std::vector<uint8_t> normal = texture_rgb(terrain->window_normal_textures[1][r][c]);
+      const uint8_t* middle = &normal[((size_t)64 * 128 + 64) * 3];
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(middle[k], expected[k], 8) << r << "," << c << " channel " << k;
+      std::vector<uint8_t> specular = texture_rgb(terrain->window_specular_textures[1][r][c]);
+      EXPECT_EQ(specular[0], 0);
+      EXPECT_EQ(specular[1], 255);
+      EXPECT_EQ(specular[2], 255);
+    }
+  }
+  save(read_back(), width, height, "dynamic_lighting");
 }
 
 // The whole track from high above, drawn from its coarsest nodes: no hole

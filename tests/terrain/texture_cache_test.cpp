@@ -237,4 +237,31 @@ TEST_F(Cache, StampsFromADeformationBringTexturesBack) {
   EXPECT_TRUE(base);
 }
 
+// On a ground of 64 x 64 tiles level 5 has only 2 x 2 textures: the slots
+// of its window that would lie outside are never composed, so no tile
+// outside the terrain is ever asked for.
+TEST(CacheSmallGround, SlotsOutsideTheTerrainAreNeverComposed) {
+  LodTerrainPtr t = lod_terrain_make(6, 2.0f, [](int, int) { return 0.0f; });
+  GroundComposeFn saved = ground_compositors[GROUND_TEXTURE_SOFTWARE];
+  ground_compositors[GROUND_TEXTURE_SOFTWARE] = compose_stub;
+  t->method = GROUND_TEXTURE_SOFTWARE;
+  t->base_texture_stamps[0] = -1;
+  t->camera_position[0] = 200;
+  t->camera_position[2] = 30;
+  composed.clear();
+  for (int k = 0; k < 200; k++) {
+    ground_textures_update(t.get());
+    t->window_stamps[5][3][3] = 7;  // flagged, but outside: never renewed
+  }
+  ground_compositors[GROUND_TEXTURE_SOFTWARE] = saved;
+  int level5 = 0;
+  for (const Composed& c : composed) {
+    EXPECT_LE(c.tile_x + c.tiles, 64);
+    EXPECT_LE(c.tile_z + c.tiles, 64);
+    level5 += c.tiles == 32;
+  }
+  EXPECT_EQ(level5, 4);
+  EXPECT_EQ(composed.size(), 1u + 4 + 4 * 16);  // base, level 5, levels 1 to 4
+}
+
 }  // namespace
