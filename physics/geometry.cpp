@@ -1,6 +1,7 @@
 #include "physics/geometry.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "terrain/terrain.h"
 
@@ -451,4 +452,25 @@ void ground_normal_fix(float normal[3]) {
     return;
   }
   for (int k = 0; k < 3; k++) normal[k] = (float)(normal[k] / l);
+}
+
+int ground_deepest(const Terrain* terrain, const float centre[3], float reach, TriangleDepth triangle_depth,
+                   const void* shape, float point[3], float normal[3], float* depth) {
+  GroundScan scan;
+  ground_scan_begin(&scan, terrain, centre, reach);
+  float triangle[3][3], p[3], n[3];
+  float best = 0;
+  while (ground_scan_next(&scan, triangle)) {
+    if (triangle_beyond(triangle, centre, reach)) continue;
+    float d = triangle_depth(shape, triangle, p, n);
+    if (d > best) {
+      best = d;
+      memcpy(point, p, sizeof p);
+      memcpy(normal, n, sizeof n);
+    }
+  }
+  if (!(best > 0)) return 0;
+  ground_normal_fix(normal);
+  *depth = best;
+  return 1;
 }

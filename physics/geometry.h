@@ -70,3 +70,11 @@ int triangle_beside_disc(const float triangle[3][3], const float centre[3], cons
 // is laid horizontal, or straight up when it has almost no horizontal part.
 // Then it is scaled to unit length.
 void ground_normal_fix(float normal[3]);
+
+// One shape's penetration of one ground triangle with its contact point and
+// normal; 0 when it does not touch.
+typedef float (*TriangleDepth)(const void* shape, const float triangle[3][3], float point[3], float normal[3]);
+// The deepest penetration of a shape into the ground triangles within reach
+// of its centre, with the normal fixed; 0 when none touches.
+int ground_deepest(const Terrain* terrain, const float centre[3], float reach, TriangleDepth triangle_depth,
+                   const void* shape, float point[3], float normal[3], float* depth);

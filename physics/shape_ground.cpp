@@ -6,25 +6,24 @@
 #include "physics/shape.h"
 #include "physics/world.h"
 
+namespace {
+
+struct GroundSphere {
+  const float* centre;
+  float radius;
+};
+
+float sphere_depth(const void* shape, const float triangle[3][3], float point[3], float normal[3]) {
+  const GroundSphere* s = (const GroundSphere*)shape;
+  return sphere_triangle_depth(point, normal, s->centre, s->radius, triangle);
+}
+
+}  // namespace
+
 int sphere_terrain_depth(const Terrain* terrain, const float centre[3], float radius, float point[3],
                          float normal[3], float* depth) {
-  GroundScan scan;
-  ground_scan_begin(&scan, terrain, centre, radius);
-  float triangle[3][3], p[3], n[3];
-  float best = 0;
-  while (ground_scan_next(&scan, triangle)) {
-    if (triangle_beyond(triangle, centre, radius)) continue;
-    float d = sphere_triangle_depth(p, n, centre, radius, triangle);
-    if (d > best) {
-      best = d;
-      memcpy(point, p, sizeof p);
-      memcpy(normal, n, sizeof n);
-    }
-  }
-  if (!(best > 0)) return 0;
-  ground_normal_fix(normal);
-  *depth = best;
-  return 1;
+  GroundSphere sphere = {centre, radius};
+  return ground_deepest(terrain, centre, radius, sphere_depth, &sphere, point, normal, depth);
 }
 
 void shape_pose(Shape* shape, const float position[3], const float rotation[9]) {

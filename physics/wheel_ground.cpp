@@ -41,30 +41,25 @@ int middle_out(int first, int count, int k) {
   return first + ((k & 1) ? m + (k + 1) / 2 : m - k / 2);
 }
 
+struct WheelTorus {
+  WheelFrame frame;
+  const WheelContact* wheel;
+};
+
+float torus_depth(const void* shape, const float triangle[3][3], float point[3], float normal[3]) {
+  const WheelTorus* t = (const WheelTorus*)shape;
+  const WheelFrame& f = t->frame;
+  if (triangle_beside_disc(triangle, f.centre, f.axle, t->wheel->minor_radius)) return 0;
+  return torus_triangle_depth(point, normal, f.centre, f.axle, t->wheel->major_radius, t->wheel->minor_radius,
+                              triangle);
+}
+
 }  // namespace
 
 int wheel_terrain_depth(const Terrain* terrain, const WheelContact* wheel, float point[3], float normal[3],
                         float* depth) {
-  WheelFrame f = wheel_frame(wheel);
-  GroundScan scan;
-  ground_scan_begin(&scan, terrain, f.centre, f.reach);
-  float triangle[3][3], p[3], n[3];
-  float best = 0;
-  while (ground_scan_next(&scan, triangle)) {
-    if (triangle_beyond(triangle, f.centre, f.reach) ||
-        triangle_beside_disc(triangle, f.centre, f.axle, wheel->minor_radius))
-      continue;
-    float d = torus_triangle_depth(p, n, f.centre, f.axle, wheel->major_radius, wheel->minor_radius, triangle);
-    if (d > best) {
-      best = d;
-      memcpy(point, p, sizeof p);
-      memcpy(normal, n, sizeof n);
-    }
-  }
-  if (!(best > 0)) return 0;
-  ground_normal_fix(normal);
-  *depth = best;
-  return 1;
+  WheelTorus torus = {wheel_frame(wheel), wheel};
+  return ground_deepest(terrain, torus.frame.centre, torus.frame.reach, torus_depth, &torus, point, normal, depth);
 }
 
 int wheel_terrain_depth_roost(const Terrain* terrain, const WheelContact* wheel, float point[3], float normal[3],
