@@ -42,6 +42,21 @@ struct Conversion {
   int longs;  // 'l' count; 'L' and 'q' count as two
 };
 
+// The run of member bytes, up to the width, stored with a terminating zero
+// unless suppressed; its length.
+int scan_run(ScanInput* in, va_list* args, const Conversion& conv, const bool member[256]) {
+  char* out = conv.suppress ? nullptr : va_arg(*args, char*);
+  int width = conv.width ? conv.width : NO_WIDTH;
+  int n = 0;
+  for (int c = peek(in); n < width && c >= 0 && member[c]; c = peek(in)) {
+    if (out) out[n] = char(c);
+    n++;
+    consume(in);
+  }
+  if (out) out[n] = 0;
+  return n;
+}
+
 int digit_value(int c) {
   if (is_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'z') return c - 'a' + 10;
@@ -276,15 +291,9 @@ int stream_scanf(Stream* stream, const char* format, ...) {
           result = count;  // unbounded text: refused
           continue;
         }
-        char* out = conv.suppress ? nullptr : va_arg(args, char*);
-        int width = conv.width ? conv.width : NO_WIDTH;
-        int n = 0;
-        for (int c = peek(&in); n < width && c >= 0 && !is_space(c); c = peek(&in)) {
-          if (out) out[n] = char(c);
-          n++;
-          consume(&in);
-        }
-        if (out) out[n] = 0;
+        bool member[256];
+        for (int c = 0; c < 256; c++) member[c] = !is_space(c);
+        scan_run(&in, &args, conv, member);
         break;
       }
       case 'c': {
@@ -317,15 +326,7 @@ int stream_scanf(Stream* stream, const char* format, ...) {
           result = count;  // unbounded text: refused
           continue;
         }
-        char* out = conv.suppress ? nullptr : va_arg(args, char*);
-        int width = conv.width ? conv.width : NO_WIDTH;
-        int n = 0;
-        for (int c = peek(&in); n < width && c >= 0 && member[c]; c = peek(&in)) {
-          if (out) out[n] = char(c);
-          n++;
-          consume(&in);
-        }
-        if (out) out[n] = 0;
+        int n = scan_run(&in, &args, conv, member);
         if (!n) {
           result = count;
           continue;
