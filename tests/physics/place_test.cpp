@@ -10,14 +10,7 @@
 
 namespace {
 
-struct PlaceTest : PhysicsTest {
-  Rider* rider = nullptr;
-  void SetUp() override { rider = rider_create("crf450(2013)", 0, "1", nullptr, nullptr, nullptr, nullptr); }
-  void TearDown() override {
-    rider_destroy(rider);
-    PhysicsTest::TearDown();
-  }
-};
+struct PlaceTest : PhysicsRiderTest {};
 
 TEST_F(PlaceTest, RotateReplacesRotationsAndTurnsPositionsAboutTheOrigin) {
   rider_rotate(rider, 0, 2, 0, (float)M_PI);  // the axis is normalised

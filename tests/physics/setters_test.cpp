@@ -10,14 +10,7 @@
 
 namespace {
 
-struct SettersTest : PhysicsTest {
-  Rider* rider = nullptr;
-  void SetUp() override { rider = rider_create("crf450(2013)", 0, "1", nullptr, nullptr, nullptr, nullptr); }
-  void TearDown() override {
-    rider_destroy(rider);
-    PhysicsTest::TearDown();
-  }
-};
+struct SettersTest : PhysicsRiderTest {};
 
 TEST_F(SettersTest, InputsClampAndSomeAreHeldWhileCrashed) {
   struct Case {
