@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "files/aes_field.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define AES_HAVE_X86 1
 #endif
 
 namespace {
-
-constexpr uint8_t gf_double(uint8_t a) { return uint8_t((a << 1) ^ ((a & 0x80) ? 0x1b : 0)); }
 
 constexpr uint8_t gf_multiply(uint8_t a, uint8_t b) {
   uint8_t result = 0;
@@ -21,8 +21,6 @@ constexpr uint8_t gf_multiply(uint8_t a, uint8_t b) {
   return result;
 }
 
-constexpr uint8_t rotl8(uint8_t x, int n) { return uint8_t((x << n) | (x >> (8 - n))); }
-
 struct AesTables {
   uint8_t sbox[256];
   uint8_t inverse_sbox[256];
@@ -33,20 +31,10 @@ struct AesTables {
 // than typed in, so a wrong digit cannot hide in them.
 constexpr AesTables aes_tables_make() {
   AesTables t{};
-  // Powers of the generator 3 give every non-zero element and its inverse.
-  uint8_t power[255]{};
-  uint8_t log[256]{};
-  uint8_t g = 1;
-  for (int i = 0; i < 255; i++) {
-    power[i] = g;
-    log[g] = uint8_t(i);
-    g = uint8_t(g ^ gf_double(g));
-  }
+  AesSboxes boxes = aes_sboxes_make();
   for (int x = 0; x < 256; x++) {
-    uint8_t inverse = x ? power[(255 - log[x]) % 255] : 0;
-    uint8_t s = uint8_t(inverse ^ rotl8(inverse, 1) ^ rotl8(inverse, 2) ^ rotl8(inverse, 3) ^ rotl8(inverse, 4) ^ 0x63);
-    t.sbox[x] = s;
-    t.inverse_sbox[s] = uint8_t(x);
+    t.sbox[x] = boxes.sbox[x];
+    t.inverse_sbox[x] = boxes.inverse_sbox[x];
   }
   for (int x = 0; x < 256; x++) {
     uint8_t si = t.inverse_sbox[x];

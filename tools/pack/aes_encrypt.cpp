@@ -1,29 +1,10 @@
 #include "tools/pack/aes_encrypt.h"
 
+#include "files/aes_field.h"
+
 namespace {
 
-uint8_t gf_double(uint8_t a) { return uint8_t((a << 1) ^ ((a & 0x80) ? 0x1b : 0)); }
-
-uint8_t rotl8(uint8_t x, int n) { return uint8_t((x << n) | (x >> (8 - n))); }
-
-struct SBox {
-  uint8_t s[256];
-  SBox() {
-    uint8_t power[255], log[256] = {};
-    uint8_t g = 1;
-    for (int i = 0; i < 255; i++) {
-      power[i] = g;
-      log[g] = uint8_t(i);
-      g = uint8_t(g ^ gf_double(g));
-    }
-    for (int x = 0; x < 256; x++) {
-      uint8_t inverse = x ? power[(255 - log[x]) % 255] : 0;
-      s[x] = uint8_t(inverse ^ rotl8(inverse, 1) ^ rotl8(inverse, 2) ^ rotl8(inverse, 3) ^ rotl8(inverse, 4) ^ 0x63);
-    }
-  }
-};
-
-const SBox sbox;
+constexpr AesSboxes boxes = aes_sboxes_make();
 
 }  // namespace
 
@@ -35,13 +16,13 @@ void aes_encrypt_setup(AesEncryptKey* key, const uint8_t bytes[32]) {
     uint8_t t[4] = {w[4 * i - 4], w[4 * i - 3], w[4 * i - 2], w[4 * i - 1]};
     if (i % 8 == 0) {
       uint8_t first = t[0];
-      t[0] = uint8_t(sbox.s[t[1]] ^ rcon);
-      t[1] = sbox.s[t[2]];
-      t[2] = sbox.s[t[3]];
-      t[3] = sbox.s[first];
+      t[0] = uint8_t(boxes.sbox[t[1]] ^ rcon);
+      t[1] = boxes.sbox[t[2]];
+      t[2] = boxes.sbox[t[3]];
+      t[3] = boxes.sbox[first];
       rcon = gf_double(rcon);
     } else if (i % 8 == 4) {
-      for (auto& b : t) b = sbox.s[b];
+      for (auto& b : t) b = boxes.sbox[b];
     }
     for (int j = 0; j < 4; j++) w[4 * i + j] = uint8_t(w[4 * (i - 8) + j] ^ t[j]);
   }
@@ -54,7 +35,7 @@ void aes_encrypt_block(const AesEncryptKey* key, uint8_t block[16]) {
     uint8_t s[16];
     // SubBytes and ShiftRows: byte (row r, column c) comes from column c + r.
     for (int c = 0; c < 4; c++) {
-      for (int r = 0; r < 4; r++) s[4 * c + r] = sbox.s[block[4 * ((c + r) % 4) + r]];
+      for (int r = 0; r < 4; r++) s[4 * c + r] = boxes.sbox[block[4 * ((c + r) % 4) + r]];
     }
     if (round < 14) {
       for (int c = 0; c < 4; c++) {
