@@ -7,6 +7,7 @@
 #include "physics/rider.h"
 #include "physics/world.h"
 #include "race/race_state.h"
+#include "harness_fixture.h"
 #include "support/physics_harness.h"
 
 namespace {
@@ -18,12 +19,9 @@ int contact_joints(dBodyID body) {
   return n;
 }
 
-struct CrashTest : ::testing::Test {
-  PhysicsHarness harness;
-  Rider* rider = nullptr;
+struct CrashTest : SettledRiderTest {
   void SetUp() override {
-    rider = harness.add_rider(0, "crf450(2013)", 64, 64);
-    harness.run(64);
+    SettledRiderTest::SetUp();
     rider_set_velocity(rider, 0, 0, 0);
   }
   void TearDown() override { dJointGroupEmpty(physics_world.contacts); }

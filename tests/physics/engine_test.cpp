@@ -6,16 +6,14 @@
 
 #include "physics/rider.h"
 #include "race/race_state.h"
+#include "harness_fixture.h"
 #include "support/physics_harness.h"
 
 namespace {
 
 constexpr float RAD_S_PER_RPM = 2 * 3.14159265358979f / 60;
 
-struct EngineTest : ::testing::Test {
-  PhysicsHarness harness;
-  Rider* rider = nullptr;
-  void SetUp() override { rider = harness.add_rider(0, "crf450(2013)", 64, 64); }
+struct EngineTest : HarnessRiderTest {
   void set_rpm(float rpm) { rider->engine_speed = rpm * RAD_S_PER_RPM; }
 };
 

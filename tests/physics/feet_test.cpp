@@ -6,18 +6,13 @@
 #include <cmath>
 
 #include "physics/rider.h"
+#include "harness_fixture.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"
 
 namespace {
 
-struct FeetTest : ::testing::Test {
-  PhysicsHarness harness;
-  Rider* rider = nullptr;
-  void SetUp() override {
-    rider = harness.add_rider(0, "crf450(2013)", 64, 64);
-    harness.run(64);
-  }
+struct FeetTest : SettledRiderTest {
   void peg(int i, float out[3]) {
     dVector3 p;
     const float* q = rider->model.peg_point[i];

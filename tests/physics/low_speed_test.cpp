@@ -15,16 +15,14 @@
 #include "race/race_state.h"
 #include "race/track.h"
 #include "robots/lines.h"
+#include "harness_fixture.h"
 #include "support/physics_harness.h"
 
 namespace {
 
 constexpr float PI = 3.14159265358979f;
 
-struct LowSpeedTest : ::testing::Test {
-  PhysicsHarness harness;
-  Rider* rider = nullptr;
-  void SetUp() override { rider = harness.add_rider(0, "crf450(2013)", 64, 64); }
+struct LowSpeedTest : HarnessRiderTest {
   void TearDown() override {
     track = Track{};
     free(line_store);

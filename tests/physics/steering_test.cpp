@@ -6,16 +6,14 @@
 
 #include "physics/rider.h"
 #include "physics/world.h"
+#include "harness_fixture.h"
 #include "support/physics_harness.h"
 
 namespace {
 
 constexpr float PI = 3.14159265358979f;
 
-struct SteeringTest : ::testing::Test {
-  PhysicsHarness harness;
-  Rider* rider = nullptr;
-  void SetUp() override { rider = harness.add_rider(0, "crf450(2013)", 64, 64); }
+struct SteeringTest : HarnessRiderTest {
   void clear_torques() {
     for (int i = 0; i < RIDER_BODIES; i++) dBodySetTorque(rider->body[i], 0, 0, 0);
   }

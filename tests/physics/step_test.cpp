@@ -9,18 +9,12 @@
 #include "physics/rider.h"
 #include "physics/world.h"
 #include "race/race_state.h"
+#include "harness_fixture.h"
 #include "support/physics_harness.h"
 
 namespace {
 
-struct StepTest : ::testing::Test {
-  PhysicsHarness harness;
-  Rider* rider = nullptr;
-  void SetUp() override {
-    rider = harness.add_rider(0, "crf450(2013)", 64, 64);
-    harness.run(64);
-  }
-};
+struct StepTest : SettledRiderTest {};
 
 TEST_F(StepTest, ARestingRiderOnlyMovesItsLimbs) {
   struct Case {

@@ -7,6 +7,7 @@
 #include "physics/rider.h"
 #include "physics/setters.h"
 #include "physics/world.h"
+#include "harness_fixture.h"
 #include "support/physics_harness.h"
 
 namespace {
@@ -55,10 +56,7 @@ TEST(SuspensionTest, TheLinkageCurveRunsThroughItsKnot) {
   }
 }
 
-struct ForkTest : ::testing::Test {
-  PhysicsHarness harness;
-  Rider* rider = nullptr;
-  void SetUp() override { rider = harness.add_rider(0, "crf450(2013)", 64, 64); }
+struct ForkTest : HarnessRiderTest {
   // Slides the fork upper down its axis by c (compression), at rest.
   void compress_fork(float c) {
     harness.place(rider, 64, 64, 0);
