@@ -272,13 +272,12 @@ void mesh_compute_tangents(Model* m) {
   if (m->bone_count > 0) memcpy(t + n * 3, t, n * 3 * sizeof(float));
 }
 
-const Model* model_lod_choose(const Model* head, float distance, float lod_scale, float lod_bias) {
-  float s = distance * lod_scale;
+const Model* model_lod_choose(const Model* head, float distance_squared, float lod_scale, float lod_bias) {
+  float s2 = distance_squared * lod_scale * lod_scale;
   const Model* chosen = head;
   for (const Model* l = head->lod_next; l; l = l->lod_next) {
     float e = l->lod_threshold - lod_bias;
-    // Compared in squares, without a root.
-    if (e > 0 && s * s < e * e) break;
+    if (e > 0 && s2 < e * e) break;
     chosen = l;
   }
   return chosen;

@@ -50,8 +50,9 @@ void mesh_compute_tangents(Model* mesh);
 void mesh_chain_release(Model* mesh);
 
 // The level to draw for a scaled distance s: the deepest whose threshold
-// minus the bias is not above s.
-const Model* model_lod_choose(const Model* head, float distance, float lod_scale, float lod_bias);
+// minus the bias is not above s. The distance comes squared, so that drawing
+// takes no root.
+const Model* model_lod_choose(const Model* head, float distance_squared, float lod_scale, float lod_bias);
 // Poses a skinned mesh from its rest half into its first half.
 void mesh_skin_positions(Model* mesh, const float* centres, const float* translations, const float* rotations, int count);
 // Sphere-map coordinates of a chrome mesh from its current shape.

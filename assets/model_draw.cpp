@@ -1,7 +1,5 @@
 #include "assets/model_draw.h"
 
-#include <cmath>
-
 #include "race/lighting.h"
 #include "render/gl_caps.h"
 #include "render/listener.h"
@@ -43,9 +41,9 @@ void ambient_restore() {
 Model* model_level_for(Model* model, const float position[3]) {
   const float* camera = sound_listener.position;
   float d[3] = {position[0] - camera[0], position[1] - camera[1], position[2] - camera[2]};
-  float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  float distance_squared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
   return const_cast<Model*>(
-      model_lod_choose(model, distance, model_draw_settings.lod_scale, model_draw_settings.lod_bias));
+      model_lod_choose(model, distance_squared, model_draw_settings.lod_scale, model_draw_settings.lod_bias));
 }
 
 void mesh_draw_arrays(const Model* m) {

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,9 +163,11 @@ void texture_anim_free(TextureAnim* anim) {
 }
 
 int texture_anim_image_at(const TextureAnim* anim, int tick) {
-  int elapsed = tick - anim->start_tick;
+  // Wide enough for any start and tick: a start far in the past must not
+  // wrap around into the future.
+  int64_t elapsed = int64_t(tick) - int64_t(anim->start_tick);
   if (elapsed < 0) elapsed = 0;
-  int entry = elapsed / anim->ticks_per_frame;
+  int64_t entry = elapsed / anim->ticks_per_frame;
   if (anim->loop)
     entry %= anim->frame_count;
   else if (entry > anim->frame_count - 1)

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     mesh_sphere_map(m, eye, at, identity);
   }
-  if (head) model_lod_choose(head, 10, 1, 0);
+  if (head) model_lod_choose(head, 100, 1, 0);
   mesh_chain_release(head);
   return 0;
 }

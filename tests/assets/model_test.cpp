@@ -110,7 +110,7 @@ TEST(ModelMathTest, LevelOfDetailSwitchesAtItsDistances) {
     float distance, bias;
     const Model* want;
   } cases[] = {{31, 0, &head}, {32, 0, &l32}, {63, 0, &l32}, {64, 0, &l64}, {500, 0, &l64}, {23.9f, 8, &head}, {24, 8, &l32}};
-  for (const Case& c : cases) EXPECT_EQ(model_lod_choose(&head, c.distance, 1, c.bias), c.want) << c.distance << " " << c.bias;
+  for (const Case& c : cases) EXPECT_EQ(model_lod_choose(&head, c.distance * c.distance, 1, c.bias), c.want) << c.distance << " " << c.bias;
   l32.lod_threshold = 4;  // a threshold at or below the bias is always passed
   EXPECT_EQ(model_lod_choose(&head, 0, 1, 8), &l32);
 }

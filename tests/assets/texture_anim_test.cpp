@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ TEST(TextureAnimTest, FrameListTiming) {
   looping.anim->start_tick = 100;
   EXPECT_EQ(texture_anim_image_at(looping.anim, 90), 0);
   EXPECT_EQ(texture_anim_image_at(looping.anim, 105), 1);
+  // Started at the most negative tick: the span does not wrap round.
+  held.anim->start_tick = INT_MIN;
+  EXPECT_EQ(texture_anim_image_at(held.anim, INT_MAX), 2);
 }
 
 TEST(TextureAnimTest, ImagesByNameAndTheirChecks) {
