@@ -129,6 +129,7 @@ int png_decode_rgb(PngIo* io, PngPicture* out) {
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (depth == 16) png_set_strip_16(png);
   if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_interlace_handling(png);  // interlaced files come out whole, without a warning
   png_read_update_info(png, job->info);
   size_t row_bytes = size_t(w) * size_t(channels);
   if (png_get_rowbytes(png, job->info) != row_bytes || png_get_channels(png, job->info) != channels)
@@ -174,6 +175,7 @@ int png_decode_gray16(PngIo* io, uint16_t** samples, int* width, int* height) {
   if (colour & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
   if (colour == PNG_COLOR_TYPE_RGB || colour == PNG_COLOR_TYPE_RGB_ALPHA || colour == PNG_COLOR_TYPE_PALETTE)
     png_set_rgb_to_gray_fixed(png, 1, -1, -1);
+  png_set_interlace_handling(png);
   png_read_update_info(png, job->info);
   size_t row_bytes = size_t(w) * 2;
   size_t got_bytes = png_get_rowbytes(png, job->info);

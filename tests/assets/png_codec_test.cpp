@@ -16,6 +16,7 @@ struct Crafted {
   int colour = PNG_COLOR_TYPE_RGB;
   int depth = 8;
   int width = 2, height = 2;
+  bool interlaced = false;
   std::vector<uint8_t> rows;  // packed rows as libpng wants them
   std::vector<png_color> palette;
   std::vector<uint8_t> trans;
@@ -34,8 +35,8 @@ std::string craft(const Crafted& c) {
   png_infop info = png_create_info_struct(png);
   png_infop end = png_create_info_struct(png);
   png_set_write_fn(png, &out, write_cb, flush_cb);
-  png_set_IHDR(png, info, c.width, c.height, c.depth, c.colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, c.width, c.height, c.depth, c.colour, c.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!c.palette.empty()) png_set_PLTE(png, info, c.palette.data(), int(c.palette.size()));
   if (!c.trans.empty()) png_set_tRNS(png, info, c.trans.data(), int(c.trans.size()), nullptr);
   std::vector<png_text> before, after;
@@ -49,7 +50,9 @@ std::string craft(const Crafted& c) {
   if (!before.empty()) png_set_text(png, info, before.data(), int(before.size()));
   png_write_info(png, info);
   size_t stride = c.rows.size() / size_t(c.height);
-  for (int y = 0; y < c.height; y++) png_write_row(png, const_cast<png_bytep>(c.rows.data() + stride * size_t(y)));
+  int passes = c.interlaced ? png_set_interlace_handling(png) : 1;
+  for (int pass = 0; pass < passes; pass++)
+    for (int y = 0; y < c.height; y++) png_write_row(png, const_cast<png_bytep>(c.rows.data() + stride * size_t(y)));
   if (!after.empty()) png_set_text(png, end, after.data(), int(after.size()));
   png_write_end(png, end);
   png_destroy_info_struct(png, &end);
@@ -98,6 +101,11 @@ TEST(PngCodecTest, EveryColourTypeComesBackAsEightBitRgbOrRgba) {
   grey2.width = 4;
   grey2.height = 1;
   grey2.rows = {0x1b};  // samples 0, 1, 2, 3
+  Crafted interlaced;
+  interlaced.interlaced = true;
+  interlaced.width = interlaced.height = 3;
+  for (int i = 0; i < 27; i++) interlaced.rows.push_back(uint8_t(i * 9));
+  std::vector<int> interlaced_pixels(interlaced.rows.begin(), interlaced.rows.end());
 
   struct Case {
     const char* name;
@@ -110,10 +118,15 @@ TEST(PngCodecTest, EveryColourTypeComesBackAsEightBitRgbOrRgba) {
       {"palette+tRNS", &palette, 4, {255, 0, 0, 0, 0, 0, 255, 255}},
       {"16-bit RGBA", &deep, 4, {0x12, 0xab, 0x00, 0x80}},
       {"2-bit grey", &grey2, 3, {0, 0, 0, 85, 85, 85, 170, 170, 170, 255}},
+      {"interlaced", &interlaced, 3, interlaced_pixels},
   };
   for (const Case& k : cases) {
     Read r;
-    read_png(craft(*k.c), &r);
+    std::string file = craft(*k.c);
+    // libpng complains on stderr about interlaced files it was not told of.
+    testing::internal::CaptureStderr();
+    read_png(file, &r);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.name;
     ASSERT_EQ(r.ok, 1) << k.name;
     EXPECT_EQ(r.p.channels, k.channels) << k.name;
     EXPECT_EQ(r.p.width, k.c->width);
