@@ -16,8 +16,12 @@ struct TerrainFree {
     free(t->shadows);
     free(t->normal_map);
     free(t->tile_map);
+    free(t->split_bits);
+    free(t->lod_error);
+    free(t->lod_error_next);
     free(t->base_texture_stamps);
     free(t->shading_block_dirty);
+    free(t->base_textures);
     free(t);
   }
 };
