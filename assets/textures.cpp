@@ -259,6 +259,21 @@ uint8_t* image_apply_detail(uint8_t* pixels, int* width, int* height, int channe
   return copy;
 }
 
+// Opens a texture file and reads its first word, which names its format;
+// null (the stream closed) when it cannot be opened or has no word.
+static Stream* texture_open(const char* name, char magic[16]) {
+  Stream* s = stream_open(name, "rb");
+  if (!s) {
+    if (main_loop.debug_level) print_name("Can't open texture \"%.900s\"", name);
+    return nullptr;
+  }
+  if (stream_scanf(s, "%15s", magic) != 1) {
+    stream_close(s);
+    return nullptr;
+  }
+  return s;
+}
+
 unsigned texture_load(const char* name) {
   tables_create();
   int64_t memory_before = texture_memory_used;
@@ -280,16 +295,9 @@ unsigned texture_load(const char* name) {
     return e->id;
   }
 
-  Stream* s = stream_open(name, "rb");
-  if (!s) {
-    if (main_loop.debug_level) print_name("Can't open texture \"%.900s\"", name);
-    return 0;
-  }
   char magic[16];
-  if (stream_scanf(s, "%15s", magic) != 1) {
-    stream_close(s);
-    return 0;
-  }
+  Stream* s = texture_open(name, magic);
+  if (!s) return 0;
   int flags = texture_name_flags(name);
   unsigned id = 0;
   if (!strcmp(magic, "ANIM1")) {
@@ -353,16 +361,9 @@ int image_load(const char* name, uint8_t** pixels, int* width, int* height) {
     *height = e->height;
     return 1;
   }
-  Stream* s = stream_open(name, "rb");
-  if (!s) {
-    if (main_loop.debug_level) print_name("Can't open texture \"%.900s\"", name);
-    return 0;
-  }
   char magic[16];
-  if (stream_scanf(s, "%15s", magic) != 1) {
-    stream_close(s);
-    return 0;
-  }
+  Stream* s = texture_open(name, magic);
+  if (!s) return 0;
   int w = 0, h = 0, channels = 0;
   uint8_t* chain = decode_plain(magic, s, &w, &h, &channels);
   stream_close(s);
