@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/asset_seeds.h"
+#include "fuzz/sound_seeds.h"
 #include "tools/pack/gzip_write.h"
 #include "tools/pack/saf_write.h"
 #include "tools/pack/scramble_key.h"
@@ -122,7 +123,7 @@ std::vector<std::string> shape_seeds() {
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "decals") == 0) seeds = decals_seeds();
   else if (strcmp(argv[1], "terrain") == 0) seeds = terrain_seeds();
   else if (strcmp(argv[1], "shape") == 0) seeds = shape_seeds();
+  else if (strcmp(argv[1], "sound") == 0) seeds = sound_seeds();
   else if (!asset_seeds(argv[1], &seeds)) return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);
