@@ -61,9 +61,9 @@ int events_handle(ZentWindow* window) {
 
 // The HUD lets one console line go every 5 s once a message has aged.
 void console_fade() {
-  if (main_loop.clock > console_ring.hide_time && console_ring.shown > 0) {
+  if (main_loop.app_time > console_ring.hide_time && console_ring.shown > 0) {
     console_ring.shown--;
-    console_ring.hide_time = main_loop.clock + 5.0;
+    console_ring.hide_time = main_loop.app_time + 5.0;
   }
 }
 
@@ -81,7 +81,7 @@ void frame_loop(ZentWindow* window) {
     }
     unsigned elapsed = now - last;
     if (elapsed > 125) elapsed = 125;
-    main_loop.clock += elapsed * 0.001;
+    main_loop.app_time += elapsed * 0.001;
     last = now;
     console_fade();
   }
@@ -109,19 +109,19 @@ int main(int argc, char** argv) {
   }
 
   cpu_detect_mmx();
-  CommandLine line = {16, 16, 0, nullptr};
-  int ended = command_line_read(argc, argv, &line);
+  int ended = command_line_read(argc, argv);
   if (ended >= 0) {
     zent_log_close();
     return ended;
   }
 
-  main_loop.window = zent_gl_window_open("Velmora", xres, yres, line.colour_depth, 0, line.depth_bits, 0, 0);
+  int colour_bits = run_options.colour_depth & ZENT_WINDOW_COLOUR_BITS;
+  main_loop.window = zent_gl_window_open("Velmora", xres, yres, colour_bits, 0, run_options.depth_bits, 0, 0);
   if (!main_loop.window) {
     zent_log_close();
     return 1;
   }
-  if (!line.no_sound) main_loop.audio = zent_audio_open(main_loop.window);
+  if (!run_options.no_sound) main_loop.audio = zent_audio_open(main_loop.window);
 
   ZentFrame* frame = first_frame_begin(main_loop.window);
   int code = 0;

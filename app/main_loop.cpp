@@ -1,3 +1,1 @@
 #include "app/main_loop.h"
-
-MainLoop main_loop = {nullptr, nullptr, 0.0, 0};

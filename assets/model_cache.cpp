@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "app/detail.h"
 #include "assets/image_files.h"
 #include "assets/model_draw.h"
 #include "files/index.h"
@@ -160,7 +160,7 @@ void models_purge() {
   for (int i = model_table.count - 1; i >= 0; i--) {
     Model* head = head_at(i);
     if (head->generation == 0 || head->generation == model_generation) continue;
-    if (main_loop.debug_level) say("deleting model %.900s", head->name);
+    if (detail_params.debug_level) say("deleting model %.900s", head->name);
     lod_chain_free(head);
     Model** items = static_cast<Model**>(model_table.items);
     memmove(items + i, items + i + 1, size_t(model_table.count - i - 1) * sizeof(Model*));

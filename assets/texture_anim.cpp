@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "app/detail.h"
 #include "assets/image_files.h"
 #include "assets/mipchain.h"
 #include "assets/pnm.h"
@@ -256,7 +256,7 @@ void texture_anims_purge() {
   for (int i = texture_anim_table.count - 1; i >= 0; i--) {
     TextureAnim* anim = anim_at(i);
     if (texture_name(anim->texture)) continue;
-    if (main_loop.debug_level) {
+    if (detail_params.debug_level) {
       snprintf(line, sizeof line, "deleting anim %d for tid %u", i, anim->texture);
       console_print(line);
     }

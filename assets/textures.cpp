@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "app/detail.h"
 #include "assets/image_files.h"
 #include "assets/mipchain.h"
 #include "assets/texture_anim.h"
@@ -264,7 +264,7 @@ uint8_t* image_apply_detail(uint8_t* pixels, int* width, int* height, int channe
 static Stream* texture_open(const char* name, char magic[16]) {
   Stream* s = stream_open(name, "rb");
   if (!s) {
-    if (main_loop.debug_level) print_name("Can't open texture \"%.900s\"", name);
+    if (detail_params.debug_level) print_name("Can't open texture \"%.900s\"", name);
     return nullptr;
   }
   if (stream_scanf(s, "%15s", magic) != 1) {
@@ -419,7 +419,7 @@ void textures_purge() {
   for (int i = texture_table.count - 1; i >= 0; i--) {
     TextureEntry* e = texture_at(i);
     if (!stale(e->generation)) continue;
-    if (main_loop.debug_level) {
+    if (detail_params.debug_level) {
       snprintf(line, sizeof line, "deleting tid %u (%.900s)", e->id, e->name);
       console_print(line);
     }
@@ -431,7 +431,7 @@ void textures_purge() {
   for (int i = image_table.count - 1; i >= 0; i--) {
     ImageEntry* e = image_at(i);
     if (!stale(e->generation)) continue;
-    if (main_loop.debug_level) print_name("deleting image %.900s", e->name);
+    if (detail_params.debug_level) print_name("deleting image %.900s", e->name);
     free(e->pixels);
     free(e);
     vector_remove(&image_table, i);

@@ -1,5 +1,8 @@
 #include "files/util.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,7 +52,7 @@ int console_print(const char* text) {
   line[kept] = '\0';
 
   if (console_ring.shown < message_lines) console_ring.shown++;
-  console_ring.hide_time = main_loop.clock + 2.0;
+  console_ring.hide_time = main_loop.app_time + 2.0;
   return console_ring.shown;
 }
 
@@ -148,4 +151,23 @@ uint32_t rand_next() {
   y ^= (y << 15) & 0xefc60000u;
   y ^= y >> 18;
   return y;
+}
+
+int text_int_read(const char* text, int* value) {
+  if (!text) return 0;
+  char* end;
+  errno = 0;
+  long long number = strtoll(text, &end, 10);
+  if (end == text) return 0;
+  *value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+  return 1;
+}
+
+int text_float_read(const char* text, float* value) {
+  if (!text) return 0;
+  char* end;
+  float number = strtof(text, &end);
+  if (end == text || !std::isfinite(number)) return 0;
+  *value = number;
+  return 1;
 }

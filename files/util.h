@@ -39,6 +39,14 @@ const char* string_intern(const char* text);
 // answers above 0 when a sorts after b. Not stable.
 void heap_sort(void* base, int count, int size, int (*compare)(const void* a, const void* b));
 
+// Numbers in texts from outside (the command line, the settings file), read
+// as "%d" and "%f" read them: leading blanks, a number, any trailing text
+// ignored. Each answers 1 with the value, or 0 when no number leads the text.
+// Integers beyond the int range saturate to its ends; "nan" and infinities
+// are no number.
+int text_int_read(const char* text, int* value);
+int text_float_read(const char* text, float* value);
+
 // MT19937. Before the first seed the state is all zero and every output is 0.
 void rand_seed(uint32_t seed);
 uint32_t rand_next();

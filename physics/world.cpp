@@ -4,7 +4,9 @@
 #include "physics/rider.h"
 #include "terrain/terrain.h"
 
-PhysicsWorld physics_world;
+// The roost frequency and the erosion are start-up settings: opening the
+// world leaves them as the start-up set them.
+PhysicsWorld physics_world = {nullptr, nullptr, nullptr, 1000, 0.0f};
 
 int physics_world_open() {
   if (!dInitODE2(0)) {
@@ -15,16 +17,18 @@ int physics_world_open() {
   dWorldSetGravity(physics_world.world, 0, -32, 0);
   physics_world.contacts = dJointGroupCreate(0);
   physics_world.terrain = &terrain_ground;
-  physics_world.roost_frequency = 1000;
-  physics_world.erosion = 0;
   return 1;
+}
+
+void physics_contacts_destroy() {
+  if (physics_world.contacts) dJointGroupDestroy(physics_world.contacts);
+  physics_world.contacts = nullptr;
 }
 
 void physics_world_close() {
   if (!physics_world.world) return;  // never opened, or already closed
-  if (physics_world.contacts) dJointGroupDestroy(physics_world.contacts);
+  physics_contacts_destroy();
   dWorldDestroy(physics_world.world);
-  physics_world.contacts = nullptr;
   physics_world.world = nullptr;
   dCloseODE();
 }

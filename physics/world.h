@@ -20,10 +20,14 @@ struct PhysicsWorld {
 extern PhysicsWorld physics_world;
 
 // Starts ODE and makes the world (gravity 32 ft/s² down) and the contact
-// group. Returns 0 when ODE cannot start.
+// group. Returns 0 when ODE cannot start. The roost frequency and the
+// erosion keep the values the start-up gave them.
 int physics_world_open();
-// Destroys group and world and closes ODE; every Rider must be gone. Does
-// nothing when the world is not open.
+// Destroys the contact group alone (the shut-down does so before the riders
+// go); nothing when there is none.
+void physics_contacts_destroy();
+// Destroys the group if it is still there, then the world, and closes ODE;
+// every Rider must be gone. Does nothing when the world is not open.
 void physics_world_close();
 
 // A spring k (lbf/ft) and damper c (lbf·s/ft) as a contact's soft ERP and

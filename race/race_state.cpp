@@ -2,7 +2,7 @@
 
 #include "race/track.h"
 
-RaceState race_state = {0, 0, 1000000, {}, {}, {}, 0};
+RaceState race_state = {0, 0, 1000000, {}, {}, {}, 0, 0};
 Track track;
 
 int segments_passed(int c) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/main_loop.h"
+#include "app/detail.h"
 #include "assets/cursor.h"
 #include "assets/image_files.h"
 #include "assets/png_codec.h"
@@ -192,7 +192,7 @@ void read_heights(Terrain* t, Stream* hf, const char* folder) {
   }
   ripemd160_final(&digest);
   free(samples);
-  if (main_loop.debug_level >= 2) {
+  if (detail_params.debug_level >= 2) {
     char hex[41];
     for (int k = 0; k < 20; k++) snprintf(hex + 2 * k, 3, "%02x", digest.digest[k]);
     zent_log("%s\n", hex);
@@ -314,7 +314,7 @@ void normal_map_fill(Terrain* t) {
 
 // With debug logging, the texture memory in use at a step of the load.
 void memory_log(const char* step) {
-  if (main_loop.debug_level >= 1) zent_log("%lu bytes texture memory used %s\n", (unsigned long)texture_memory_used, step);
+  if (detail_params.debug_level >= 1) zent_log("%lu bytes texture memory used %s\n", (unsigned long)texture_memory_used, step);
 }
 
 // Everything after the heights; 0 on a failure already reported.
@@ -360,7 +360,7 @@ int load_rest(Terrain* t, const char* folder, int method) {
     while (side < last && side < 512) side <<= 1;
     t->shading_block_scale = 1.0f / (float)side;
     if (ground_gpu.shading_blocks_create) ground_gpu.shading_blocks_create(t);
-    if (main_loop.debug_level >= 1) {
+    if (detail_params.debug_level >= 1) {
       zent_log("%dx%d low detail textures needed for %dx%d field\n", v, v, t->size, t->size);
     }
   }

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
+#include "app/detail.h"
 #include "app/main_loop.h"
+#include "assets/model_draw.h"
+#include "assets/textures.h"
+#include "physics/world.h"
+#include "platform/window.h"
+#include "support/app_fixture.h"
 #include "terrain/pixel_spans.h"
 #include "terrain/terrain.h"
 #include "ui/settings.h"
@@ -14,94 +22,211 @@ namespace {
 
 struct Outcome {
   int result;
-  int debug_level;
-  int xres;
-  int yres;
-  int colour_depth;
-  int depth_bits;
-  int no_sound;
-  std::string demo;
   std::string error;
 };
 
+// Keeps the words alive: the options keep pointers into them.
+std::vector<std::string> kept_words;
+
 Outcome command_line_try(std::vector<std::string> words) {
+  app_records_reset();
   words.insert(words.begin(), "velmora");
+  kept_words = words;
   std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
+  for (std::string& w : kept_words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  main_loop.debug_level = 0;
-  xres = 640;
-  yres = 480;
-  CommandLine line = {16, 16, 0, nullptr};
   testing::internal::CaptureStderr();
-  int result = command_line_read(static_cast<int>(words.size()), argv.data(), &line);
-  std::string error = testing::internal::GetCapturedStderr();
-  Outcome outcome = {result, main_loop.debug_level, xres, yres, line.colour_depth, line.depth_bits,
-                     line.no_sound, line.demo_path ? line.demo_path : "", error};
-  main_loop.debug_level = 0;
-  xres = 640;
-  yres = 480;
-  return outcome;
+  int result = command_line_read(static_cast<int>(kept_words.size()), argv.data());
+  return {result, testing::internal::GetCapturedStderr()};
 }
 
-TEST(CommandLineTest, OptionsValuesAndPositionalWords) {
+std::string text(const char* s) { return s ? s : "(none)"; }
+
+struct CommandLineTest : testing::Test {
+  void TearDown() override { app_records_reset(); }
+};
+
+// Every option, in its value forms (the next word, "=", the last word with
+// no value), with what it sets.
+TEST_F(CommandLineTest, EveryOptionReachesItsReader) {
+  using Check = std::function<void()>;
   struct Case {
     std::vector<std::string> words;
-    Outcome expected;
+    Check check;
   } cases[] = {
-      {{}, {-1, 0, 640, 480, 16, 16, 0, "", ""}},
-      {{"--debug"}, {-1, 1, 640, 480, 16, 16, 0, "", ""}},
-      {{"--super-debug", "--debug"}, {-1, 1, 640, 480, 16, 16, 0, "", ""}},
-      {{"--width", "800", "--height=600"}, {-1, 0, 800, 600, 16, 16, 0, "", ""}},
-      {{"--width", "wide"}, {-1, 0, 640, 480, 16, 16, 0, "", ""}},
-      {{"--width"}, {-1, 0, 640, 480, 16, 16, 0, "", ""}},
-      {{"--depth=32", "--zdepth", "24", "--nosound"}, {-1, 0, 640, 480, 32, 24, 1, "", ""}},
-      {{"--depth", "deep"}, {-1, 0, 640, 480, 0, 16, 0, "", ""}},
-      {{"--zdepth"}, {-1, 0, 640, 480, 16, 16, 0, "", ""}},
-      {{"race.vldemo"}, {-1, 0, 640, 480, 16, 16, 0, "race.vldemo", ""}},
-      {{"a.vldemo", "b.vldemo"}, {1, 0, 640, 480, 16, 16, 0, "a.vldemo", "Too many files!\n"}},
-      {{"-x"}, {1, 0, 640, 480, 16, 16, 0, "", "bad option '-x'\n"}},
-      {{"--widthx=3"}, {1, 0, 640, 480, 16, 16, 0, "", "bad option '--widthx=3'\n"}},
-      {{"--Debug"}, {1, 0, 640, 480, 16, 16, 0, "", "bad option '--Debug'\n"}},
-      {{"--", "-x"}, {-1, 0, 640, 480, 16, 16, 0, "-x", ""}},
-      {{"--", "--debug"}, {-1, 0, 640, 480, 16, 16, 0, "--debug", ""}},
-      {{"--debug", "--"}, {-1, 1, 640, 480, 16, 16, 0, "", ""}},
-      {{"--%s%n"}, {1, 0, 640, 480, 16, 16, 0, "", "bad option '--%s%n'\n"}},
+      {{"--fugly"}, [] { EXPECT_EQ(detail_params.flat_shading, 1); }},
+      {{"--nosound"}, [] { EXPECT_EQ(run_options.no_sound, 1); }},
+      {{"--novertexarrays"},
+       [] {
+         EXPECT_EQ(ground_detail.no_vertex_arrays, 1);
+         EXPECT_EQ(model_draw_settings.vertex_arrays_off, 1);
+       }},
+      {{"--learn"}, [] { EXPECT_EQ(app_state.line_learning, 1); }},
+      {{"--learn", "--nolearn"}, [] { EXPECT_EQ(app_state.line_learning, 0); }},
+      {{"--debug"}, [] { EXPECT_EQ(detail_params.debug_level, 1); }},
+      {{"--super-debug"}, [] { EXPECT_EQ(detail_params.debug_level, 2); }},
+      {{"--super-debug", "--debug"}, [] { EXPECT_EQ(detail_params.debug_level, 1); }},
+      {{"--practice"}, [] { EXPECT_EQ(detail_params.robot_practice, 1); }},
+      {{"--warp"}, [] { EXPECT_EQ(frame_timing.warp, 1); }},
+      {{"--texture-detail=7"},
+       [] {
+         EXPECT_EQ(texture_settings.detail, 4);
+         EXPECT_EQ(ground_detail.first_window_level, 4);
+       }},
+      {{"--texture-detail", "7"},
+       [] {
+         EXPECT_EQ(texture_settings.detail, 4);
+         EXPECT_EQ(ground_detail.first_window_level, 4);
+       }},
+      {{"--texture-detail", "-1"},
+       [] {
+         EXPECT_EQ(texture_settings.detail, 0);
+         EXPECT_EQ(ground_detail.first_window_level, 0);
+       }},
+      {{"--texture-detail", "99999999999999999999"}, [] { EXPECT_EQ(texture_settings.detail, 4); }},
+      {{"--texture-detail", "-99999999999999999999"}, [] { EXPECT_EQ(texture_settings.detail, 0); }},
+      {{"--ground-texture-detail", "3"},
+       [] {
+         EXPECT_EQ(ground_detail.first_window_level, 3);
+         EXPECT_EQ(texture_settings.detail, 0);
+       }},
+      {{"--roostfrequency", "2000"}, [] { EXPECT_EQ(physics_world.roost_frequency, 1000); }},
+      {{"--roostfrequency=250x"}, [] { EXPECT_EQ(physics_world.roost_frequency, 250); }},
+      {{"--erode", "150"}, [] { EXPECT_FLOAT_EQ(physics_world.erosion, 100); }},
+      {{"--erode", "12.5"}, [] { EXPECT_FLOAT_EQ(physics_world.erosion, 12.5f); }},
+      {{"--detail", "-3"}, [] { EXPECT_FLOAT_EQ(ground_detail.detail, -3); }},
+      {{"--max-detail-distance", "90"}, [] { EXPECT_FLOAT_EQ(detail_params.max_detail_distance, 90); }},
+      {{"--lod-scale", "0"}, [] { EXPECT_FLOAT_EQ(model_draw_settings.lod_scale, 0.000001f); }},
+      {{"--lod-scale", "1e9"}, [] { EXPECT_FLOAT_EQ(model_draw_settings.lod_scale, 1000000); }},
+      {{"--lod-bias", "-4"}, [] { EXPECT_FLOAT_EQ(model_draw_settings.lod_bias, -4); }},
+      {{"--lock-fps", "30"}, [] { EXPECT_FLOAT_EQ(frame_timing.lock_fps, 30); }},
+      {{"--fake-lag", "250"}, [] { EXPECT_FLOAT_EQ(net_options.fake_lag, 0.25f); }},
+      {{"--fake-lag", "5000"}, [] { EXPECT_FLOAT_EQ(net_options.fake_lag, 1); }},
+      {{"--fake-loss", "150"}, [] { EXPECT_EQ(net_options.fake_loss, 100); }},
+      {{"--record-audio", "out.raw"}, [] { EXPECT_EQ(text(run_options.record_audio_path), "out.raw"); }},
+      {{"--record-audio"}, [] { EXPECT_EQ(run_options.record_audio_path, nullptr); }},
+      {{"--record-video"}, [] { EXPECT_EQ(run_options.record_video, 1); }},
+      {{"--rotate-lineup", "3"}, [] { EXPECT_EQ(run_options.lineup_rotation, 3); }},
+      {{"--rotate-lineup", "x"}, [] { EXPECT_EQ(run_options.lineup_rotation, 0); }},
+      {{"--rotate-lineup"}, [] { EXPECT_EQ(run_options.lineup_rotation, 0); }},
+      {{"--editor"}, [] { EXPECT_EQ(app_state.editor_enabled, 1); }},
+      {{"--hidden-pause"}, [] { EXPECT_EQ(main_loop.show_pause_line, 0); }},
+      {{"--hidden-hud"}, [] { EXPECT_EQ(main_loop.show_hud, 0); }},
+      {{"--width", "800", "--height=600"},
+       [] {
+         EXPECT_EQ(xres, 800);
+         EXPECT_EQ(yres, 600);
+       }},
+      {{"--width", "wide"}, [] { EXPECT_EQ(xres, 640); }},
+      {{"--height"}, [] { EXPECT_EQ(yres, 480); }},
+      {{"--depth", "32", "--zdepth=24"},
+       [] {
+         EXPECT_EQ(run_options.colour_depth, 32);
+         EXPECT_EQ(run_options.depth_bits, 24);
+       }},
+      {{"--depth", "deep"}, [] { EXPECT_EQ(run_options.colour_depth, 0); }},
+      {{"--zdepth"}, [] { EXPECT_EQ(run_options.depth_bits, 16); }},
+      {{"--draw-fps", "1", "--draw-time=2", "--draw-ping", "0", "--draw-render-stats", "5"},
+       [] {
+         EXPECT_EQ(draw_fps, 1);
+         EXPECT_EQ(draw_time, 2);
+         EXPECT_EQ(draw_ping, 0);
+         EXPECT_EQ(run_options.show_render_stats, 5);
+       }},
+      {{"--draw-ping"}, [] { EXPECT_EQ(draw_ping, 1); }},
+      {{"--accurate-skip"}, [] { EXPECT_EQ(run_options.accurate_skip, 1); }},
+      {{"--track", "a", "--track", "b"}, [] { EXPECT_EQ(text(app_state.requested_track), "b"); }},
+      {{"--track", "a", "--track"}, [] { EXPECT_EQ(app_state.requested_track, nullptr); }},
+      {{"--connect", "velmora:host:1234"}, [] { EXPECT_EQ(text(net_options.server_address), "host:1234"); }},
+      {{"--connect=host"}, [] { EXPECT_EQ(text(net_options.server_address), "host"); }},
+      {{"--connect"}, [] { EXPECT_EQ(net_options.server_address, nullptr); }},
+      {{"--password", "secret"}, [] { EXPECT_EQ(text(net_options.password), "secret"); }},
+      {{"--password"}, [] { EXPECT_EQ(net_options.password, nullptr); }},
+      {{"--chase-center", "1,2,3"},
+       [] {
+         EXPECT_FLOAT_EQ(run_options.chase_center[0], 1);
+         EXPECT_FLOAT_EQ(run_options.chase_center[2], 3);
+       }},
+      {{"--glfinish"}, [] { EXPECT_EQ(main_loop.gl_finish, 1); }},
+      {{"--print-orientation"}, [] { EXPECT_EQ(run_options.print_orientation, 1); }},
+      {{"race.vldemo"}, [] { EXPECT_EQ(text(app_state.demo_path), "race.vldemo"); }},
+      {{"--", "-x"}, [] { EXPECT_EQ(text(app_state.demo_path), "-x"); }},
+      {{"--", "--debug"},
+       [] {
+         EXPECT_EQ(text(app_state.demo_path), "--debug");
+         EXPECT_EQ(detail_params.debug_level, 0);
+       }},
+      {{"--debug", "--"}, [] { EXPECT_EQ(detail_params.debug_level, 1); }},
   };
   for (const Case& c : cases) {
     std::string label;
     for (const std::string& w : c.words) label += w + " ";
-    Outcome got = command_line_try(c.words);
-    const Outcome& want = c.expected;
-    EXPECT_EQ(got.result, want.result) << label;
-    EXPECT_EQ(got.debug_level, want.debug_level) << label;
-    EXPECT_EQ(got.xres, want.xres) << label;
-    EXPECT_EQ(got.yres, want.yres) << label;
-    EXPECT_EQ(got.colour_depth, want.colour_depth) << label;
-    EXPECT_EQ(got.depth_bits, want.depth_bits) << label;
-    EXPECT_EQ(got.no_sound, want.no_sound) << label;
-    EXPECT_EQ(got.demo, want.demo) << label;
-    EXPECT_EQ(got.error, want.error) << label;
+    SCOPED_TRACE(label);
+    Outcome run = command_line_try(c.words);
+    EXPECT_EQ(run.result, -1);
+    EXPECT_EQ(run.error, "");
+    c.check();
   }
 }
 
-// The drawing switches reach the ground: "--nommx" clears the fast pixel
-// spans the processor check set, "--novertexarrays" the ground fan arrays.
-TEST(CommandLineTest, DrawingSwitchesReachTheGround) {
-  int saved_mmx = mmx_enabled;
-  GroundDetail saved = ground_detail;
+TEST_F(CommandLineTest, ErrorsEndWithTheirTextAndOne) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* error;
+  } cases[] = {
+      {{"--texture-detail", "x"}, "Bad arg for --texture-detail\n"},
+      {{"--texture-detail"}, "Bad arg for --texture-detail\n"},
+      {{"--ground-texture-detail=x"}, "Bad arg for --ground-texture-detail\n"},
+      {{"--roostfrequency", ""}, "Bad arg for --roostfrequency\n"},
+      {{"--erode", "nan"}, "Bad arg for --erode\n"},
+      {{"--detail", "inf"}, "Bad arg for --detail\n"},
+      {{"--max-detail-distance", "-infinity"}, "Bad arg for --max-detail-distance\n"},
+      {{"--lod-scale", "NAN"}, "Bad arg for --lod-scale\n"},
+      {{"--lod-bias", "x"}, "Bad arg for --lod-bias\n"},
+      {{"--lock-fps", "1e99"}, "Bad arg for --lock-fps\n"},
+      {{"--fake-lag", "nan"}, "Bad arg for --fake-lag\n"},
+      {{"--fake-loss", "lots"}, "Bad arg for --fake-loss\n"},
+      {{"--chase-center", "1,2"}, "Bad arg for --chase-center\n"},
+      {{"--chase-center", "1,nan,2"}, "Bad arg for --chase-center\n"},
+      {{"--chase-center"}, "Bad arg for --chase-center\n"},
+      {{"-x"}, "bad option '-x'\n"},
+      {{"-x", "--"}, "bad option '-x'\n"},
+      {{"--widthx=3"}, "bad option '--widthx=3'\n"},
+      {{"--Debug"}, "bad option '--Debug'\n"},
+      {{"--%s%n"}, "bad option '--%s%n'\n"},
+      {{"a.vldemo", "b.vldemo"}, "Too many files!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    Outcome run = command_line_try(c.words);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.error, c.error);
+  }
+}
+
+TEST_F(CommandLineTest, BikesSaysSoAndGoesOn) {
+  Outcome run = command_line_try({"--bikes", "9", "--debug"});
+  EXPECT_EQ(run.result, -1);
+  EXPECT_EQ(run.error, "--bikes doesn't do anything anymore\n");
+  EXPECT_EQ(detail_params.debug_level, 1);
+  run = command_line_try({"--bikes"});
+  EXPECT_EQ(run.error, "--bikes doesn't do anything anymore\n");
+}
+
+// "--depth" gives only the colour byte of the window flags: 512 would
+// otherwise be the fullscreen bit.
+TEST_F(CommandLineTest, DepthGivesOnlyTheColourBits) {
+  command_line_try({"--depth", "512"});
+  EXPECT_EQ(run_options.colour_depth & ZENT_WINDOW_COLOUR_BITS & ZENT_WINDOW_FULLSCREEN, 0);
+  EXPECT_EQ(run_options.colour_depth & ZENT_WINDOW_COLOUR_BITS, 0);
+}
+
+TEST_F(CommandLineTest, NoMmxClearsTheFlag) {
   mmx_enabled = 1;
-  ground_detail.no_vertex_arrays = 0;
-  Outcome plain = command_line_try({"--debug"});
-  EXPECT_EQ(mmx_enabled, 1);
-  EXPECT_EQ(ground_detail.no_vertex_arrays, 0);
-  Outcome both = command_line_try({"--nommx", "--novertexarrays"});
-  EXPECT_EQ(both.result, -1);
+  std::vector<std::string> words = {"velmora", "--nommx"};
+  std::vector<char*> argv = {words[0].data(), words[1].data(), nullptr};
+  EXPECT_EQ(command_line_read(2, argv.data()), -1);
   EXPECT_EQ(mmx_enabled, 0);
-  EXPECT_EQ(ground_detail.no_vertex_arrays, 1);
-  EXPECT_EQ(plain.result, -1);
-  mmx_enabled = saved_mmx;
-  ground_detail = saved;
 }
 
 }  // namespace

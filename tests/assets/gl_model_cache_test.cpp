@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/detail.h"
 #include "asset_fixture.h"
 #include "assets/skins.h"
 #include "support/gl_fixture.h"
@@ -32,7 +32,7 @@ struct ModelCacheTest : GlAssetsTest {
   }
   void TearDown() override {
     models_reset_for_test();
-    main_loop.debug_level = 0;
+    detail_params.debug_level = 0;
     gl_caps.shaders_usable = 0;
     GlAssetsTest::TearDown();
   }
@@ -86,7 +86,7 @@ TEST_F(ModelCacheTest, SharedByNameRestampedAndPurged) {
   EXPECT_EQ(shared->generation, 2);
   EXPECT_EQ(model_get("@menu.qm"), menu);
   EXPECT_EQ(menu->generation, 2);  // restamped, stamped 0 or not
-  main_loop.debug_level = 1;
+  detail_params.debug_level = 1;
   ConsoleMark purge;
   models_purge();
   EXPECT_EQ(purge.lines(), std::vector<std::string>{"deleting model @old.qm"});

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/detail.h"
 #include "asset_fixture.h"
 #include "support/gl_fixture.h"
 
@@ -18,7 +18,7 @@ struct AnimatedTextureTest : GlAssetsTest {
     data.put("colors/white.png", png_of(solid(8, 8, 3, 255, 255, 255), 8, 8, 3));
   }
   void TearDown() override {
-    main_loop.debug_level = 0;
+    detail_params.debug_level = 0;
     GlAssetsTest::TearDown();
   }
   static std::string q7_image(uint8_t shade) { return "Q7" + q7_body(solid(4, 4, 4, shade, 0, 0), 4, 4); }
@@ -79,7 +79,7 @@ TEST_F(AnimatedTextureTest, PurgedTexturesTakeTheirAnimationsAlong) {
   unsigned b = texture_load("@b.seq");
   asset_generation = 2;
   EXPECT_EQ(texture_load("@b.seq"), b);
-  main_loop.debug_level = 1;
+  detail_params.debug_level = 1;
   ConsoleMark mark;
   textures_purge();
   std::vector<std::string> want = {"deleting tid " + std::to_string(a) + " (@a.seq)",

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/detail.h"
 #include "asset_fixture.h"
 #include "assets/mipchain.h"
 #include "assets/textures.h"
@@ -23,7 +23,7 @@ struct TextureManagerTest : GlAssetsTest {
   }
   void TearDown() override {
     texture_settings = TextureSettings{0, 1};
-    main_loop.debug_level = 0;
+    detail_params.debug_level = 0;
     GlAssetsTest::TearDown();
   }
 };
@@ -145,7 +145,7 @@ TEST_F(TextureManagerTest, GenerationsCountMemoryAndDecideThePurge) {
   EXPECT_EQ(texture_memory_used, shared_bytes);
   EXPECT_EQ(texture_load(menu.c_str()), menu_id);
   EXPECT_EQ(texture_memory_used, shared_bytes);
-  main_loop.debug_level = 1;
+  detail_params.debug_level = 1;
   ConsoleMark mark;
   textures_purge();
   EXPECT_EQ(mark.lines(), std::vector<std::string>{"deleting tid " + std::to_string(old_id) + " (" + old_only + ")"});
@@ -189,7 +189,7 @@ TEST_F(TextureManagerTest, MissingFilesCacheNothing) {
   ConsoleMark quiet;
   EXPECT_EQ(texture_load(missing.c_str()), 0u);
   EXPECT_TRUE(quiet.lines().empty());
-  main_loop.debug_level = 1;
+  detail_params.debug_level = 1;
   ConsoleMark mark;
   EXPECT_EQ(texture_load(missing.c_str()), 0u);
   EXPECT_EQ(mark.lines(), std::vector<std::string>{"Can't open texture \"" + missing + "\""});

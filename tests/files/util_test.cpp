@@ -66,7 +66,7 @@ TEST(ConsolePrintTest, RingWrapsAndShownStopsAtTheSetting) {
   zent_log_reset_for_test();
   console_clear();
   message_lines = 5;
-  main_loop.clock = 10.0;
+  main_loop.app_time = 10.0;
   int shown[6];
   for (int i = 0; i < 6; i++) shown[i] = console_print("line");
   EXPECT_EQ(std::vector<int>(shown, shown + 6), (std::vector<int>{1, 2, 3, 4, 5, 5}));
@@ -83,7 +83,7 @@ TEST(ConsolePrintTest, RingWrapsAndShownStopsAtTheSetting) {
   EXPECT_EQ(nexts, (std::vector<int>{998, 999, 0, 1}));
   EXPECT_STREQ(console_ring.lines[0], "message 1000");
   EXPECT_STREQ(console_ring.lines[999], "message 999");
-  main_loop.clock = 0.0;
+  main_loop.app_time = 0.0;
 }
 
 int compare_ints(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }

@@ -105,9 +105,12 @@ double now() {
 PhysicsHarness::PhysicsHarness(int n, float spacing, std::function<float(int, int)> height) {
   shapes_install();
   physics_world_open();
+  // Every harness starts with the game's default roost and no ruts.
+  physics_world.roost_frequency = 1000;
+  physics_world.erosion = 0;
   terrain = ground_make(n, spacing, height);
   physics_world.terrain = terrain;
-  race_state = RaceState{0, 0, 1000000, {}, {}, {}, 0};
+  race_state = RaceState{0, 0, 1000000, {}, {}, {}, 0, 0};
   race_state.drop_tick = 0;
   roost_pool_reset();
   rand_seed(race_state.tick);
@@ -130,6 +133,9 @@ int blank_image(const char*, GroundImage* out) {
 PhysicsHarness::PhysicsHarness(const char* track_folder) {
   shapes_install();
   physics_world_open();
+  // Every harness starts with the game's default roost and no ruts.
+  physics_world.roost_frequency = 1000;
+  physics_world.erosion = 0;
   terrain = (Terrain*)calloc(1, sizeof(Terrain));
   GroundAssetLoader saved = ground_assets;
   ground_assets = {stand_in_texture, blank_image};
@@ -137,7 +143,7 @@ PhysicsHarness::PhysicsHarness(const char* track_folder) {
   ground_assets = saved;
   track_ground = true;
   physics_world.terrain = terrain;
-  race_state = RaceState{0, 0, 1000000, {}, {}, {}, 0};
+  race_state = RaceState{0, 0, 1000000, {}, {}, {}, 0, 0};
   roost_pool_reset();
   rand_seed(race_state.tick);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/detail.h"
 #include "assets/png_codec.h"
 #include "files/index.h"
 #include "files/paths.h"
@@ -154,8 +154,8 @@ TEST_F(TrackFolder, AShortRawBlockReadsTheMaximumForWhatIsMissing) {
 TEST_F(TrackFolder, PngHeightsMatchTheRawFormAndItsDigest) {
   TempFolder logs;
   EnvGuard logfile("ZENT_LOGFILE", logs.file("log.txt").c_str());
-  int saved_level = main_loop.debug_level;
-  main_loop.debug_level = 2;
+  int saved_level = detail_params.debug_level;
+  detail_params.debug_level = 2;
   put_rest();
   put_raw_heights(-3, 40, ramp);
   zent_log_reset_for_test();
@@ -175,7 +175,7 @@ TEST_F(TrackFolder, PngHeightsMatchTheRawFormAndItsDigest) {
   ASSERT_EQ(load(), 1);
   EXPECT_EQ(std::vector<float>(terrain->heights, terrain->heights + 129 * 129), raw);
   zent_log_close();
-  main_loop.debug_level = saved_level;
+  detail_params.debug_level = saved_level;
   std::string text = file_read_all(logs.file("log.txt"));
   std::smatch found;
   std::regex digest("\\] ([0-9a-f]{40})\n");
