@@ -27,7 +27,7 @@ const char* const COMPRESSIONS[] = {"No", "Yes", "Always"};
 const char* const RENDER_METHODS[] = {"Software", "Hardware/Copy", "Hardware/Direct", "Shaders/Copy",
                                       "Shaders/Direct"};
 
-const ScreenRect NOT_DRAWN = {-1, -1, -1, -1};
+constexpr ScreenRect NOT_DRAWN = {-1, -1, -1, -1};
 
 constexpr MenuChoice choice(const char* caption, const char* const* options, int count, int selected) {
   return {caption, options, count, selected, NOT_DRAWN};
