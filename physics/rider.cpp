@@ -23,6 +23,46 @@ int rider_gate_time(const Rider* rider, int k) {
   return ((const int*)rider->gate_times.items)[k];
 }
 
+int rider_gates_passed(const Rider* rider) { return rider->gates_passed; }
+
+void rider_set_gate_time(Rider* rider, int k, int tick) {
+  if (k < 0 || k >= RIDER_GATES_MAX) return;
+  const int missing = -1;
+  while (rider->gate_times.count <= k) {
+    if (!zent_vector_append(&rider->gate_times, &missing)) return;
+  }
+  ((int*)rider->gate_times.items)[k] = tick;
+}
+
+void rider_truncate_gates(Rider* rider, int k) {
+  if (k < 0) k = 0;
+  if (rider->gates_passed > k) rider->finished = 0;
+  if (rider->gate_times.count > k) rider->gate_times.count = k;
+  rider->gates_passed = k;
+  rider->incident = 0;
+}
+
+int rider_lap_and_gate(const Rider* rider) {
+  const LapLayout& lap = track.lap_layout;
+  int n = lap.first_count, m = lap.normal_count;
+  if (track.timing_gate_count <= 0 || n <= 0 || m <= 0 || rider->gates_passed < n) return 0;
+  return (rider->gates_passed - n) / m + 1;
+}
+
+float rider_lap_time(const Rider* rider, int j) {
+  const LapLayout& lap = track.lap_layout;
+  int n = lap.first_count, m = lap.normal_count;
+  if (track.timing_gate_count <= 0 || n <= 0 || m <= 0) return 0;
+  int laps = rider_lap_and_gate(rider);
+  if (j < 0) j = laps;
+  if (j <= 0 || j > laps) return 0;
+  long long end_gate = n - 1 + (long long)(j - 1) * m;
+  int end = rider_gate_time(rider, (int)end_gate);
+  int start = j == 1 ? race_state.drop_tick : rider_gate_time(rider, (int)(end_gate - m));
+  if (end == -1 || start == -1) return 0;
+  return (float)(end - start) * (1.0f / 128);
+}
+
 int rider_has_incident(const Rider* rider) { return rider->incident != 0 && rider->finished == 0; }
 
 int rider_finished(Rider* rider) {

@@ -20,6 +20,10 @@ constexpr float MEDIUM_SPEED = 15.0f;
 
 enum { RIDER_BODIES = 7, RIDER_JOINTS = 6, WHEEL_TRACK_SIZE = 1024 };
 
+// No race comes near this many gates (1000 laps of 256 are 256,256); a gate
+// index from outside cannot make the array any larger.
+enum { RIDER_GATES_MAX = 1 << 20 };
+
 enum RiderBody {
   BODY_FRAME = 0,
   BODY_FRONT_WHEEL = 1,
@@ -171,8 +175,23 @@ const char* rider_body_texture_name(const Rider* rider);
 const char* rider_head_texture_name(const Rider* rider);
 const char* rider_bike_texture_name(const Rider* rider);
 const char* rider_wheels_texture_name(const Rider* rider);
+// The timing of a rider (the rules are the race's, race/laps.h). Gate k is
+// the rider's k-th gate of the race, counted from 0.
+int rider_gates_passed(const Rider* rider);
 // The tick at which gate k was crossed; -1 out of range or not crossed.
 int rider_gate_time(const Rider* rider, int k);
+// Stores the tick of gate k, first growing the array with -1 entries up to
+// k; nothing when it cannot grow, when k < 0 or k >= RIDER_GATES_MAX.
+void rider_set_gate_time(Rider* rider, int k, int tick);
+// Back to k gates passed (k < 0 counts as 0): later gate times dropped, the
+// incident cleared, the finished flag cleared when going back.
+void rider_truncate_gates(Rider* rider, int k);
+// Completed laps: 0 without timing or within the first lap.
+int rider_lap_and_gate(const Rider* rider);
+// Seconds of completed lap j (lap 1 from the gate drop); j < 0 the last
+// completed lap. 0 without timing, for j = 0, for a lap not completed and
+// when a gate of it is missing.
+float rider_lap_time(const Rider* rider, int j);
 int rider_has_incident(const Rider* rider);
 // 1 once the rider has completed the race behind a leader who has finished;
 // latched in the record.

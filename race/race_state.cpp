@@ -1,23 +1,15 @@
 #include "race/race_state.h"
 
-#include "race/track.h"
+#include <cstring>
 
-RaceState race_state = {0, 0, 1000000, {}, {}, {}, 0, 0};
-Track track;
+// As a restart leaves it, before the first race.
+RaceState race_state = {0, 640, 0, 0, 0, 1000000, 1000000, {}, {}, {}, 0, {}, 0, 0, 0, 0, 0, {}};
+SuspensionTrace suspension_trace = {{}, {}, {}, {}, {}, {}, TRACE_LENGTH, 0};
+RosterOrder roster_order;
 
-int segments_passed(int c) {
-  const LapLayout& lap = track.lap_layout;
-  int n = lap.first_count;
-  int m = lap.normal_count;
-  if (c <= 0 || n <= 0) return 0;
-  int count = 0;
-  if (c < n) {
-    for (int k = 0; k < c; k++) count += lap.entries[k] < LAP_ENTRY_NO_SEGMENT;
-    return count;
-  }
-  if (m <= 0) return lap.first_segments;
-  int into = (c - n) % m;
-  count = lap.first_segments + ((c - n) / m) * lap.normal_segments;
-  for (int k = c - into; k < c; k++) count += lap.entries[n + (k - n) % m] < LAP_ENTRY_NO_SEGMENT;
-  return count;
+void race_state_reset() {
+  memset(&race_state, 0, sizeof race_state);
+  race_state.starter_tick = 640;
+  race_state.halfway_lap = 1000000;
+  race_state.laps_to_complete = 1000000;
 }

@@ -252,3 +252,5 @@ void settings_reset_defaults() {
   track_folder_setting = "quarnridge";
   bindings_reset_defaults();
 }
+
+RiderChoice rider_choice = {"999", "Kip Sarno", "450sxf(2013)", nullptr, nullptr, nullptr, nullptr};

@@ -91,3 +91,17 @@ void config_write();
 
 // Every setting back at its static default (tests).
 void settings_reset_defaults();
+
+// Stand-in until the settings catalogue lands: the local rider's choices
+// with their built-in defaults (a null look is the bike's own).
+struct RiderChoice {
+  const char* number;
+  const char* name;
+  const char* bike;
+  const char* body_texture;
+  const char* head_texture;
+  const char* bike_texture;
+  const char* wheels_texture;
+};
+
+extern RiderChoice rider_choice;

@@ -29,7 +29,7 @@ struct RiderRecordTest : ::testing::Test {
   void TearDown() override {
     zent_vector_free(&leader->gate_times);
     zent_vector_free(&rider->gate_times);
-    race_state = RaceState{0, 0, 1000000, {}, {}, {}, 0, 0};
+    race_state_reset();
     track = Track{};
   }
   static void pass(Rider* r, std::initializer_list<int> ticks) {

@@ -110,7 +110,7 @@ PhysicsHarness::PhysicsHarness(int n, float spacing, std::function<float(int, in
   physics_world.erosion = 0;
   terrain = ground_make(n, spacing, height);
   physics_world.terrain = terrain;
-  race_state = RaceState{0, 0, 1000000, {}, {}, {}, 0, 0};
+  race_state_reset();
   race_state.drop_tick = 0;
   roost_pool_reset();
   rand_seed(race_state.tick);
@@ -143,7 +143,7 @@ PhysicsHarness::PhysicsHarness(const char* track_folder) {
   ground_assets = saved;
   track_ground = true;
   physics_world.terrain = terrain;
-  race_state = RaceState{0, 0, 1000000, {}, {}, {}, 0, 0};
+  race_state_reset();
   roost_pool_reset();
   rand_seed(race_state.tick);
 }

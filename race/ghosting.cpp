@@ -1,0 +1,4 @@
+#include "race/ghosting.h"
+
+// Stand-in: nobody is ghosted.
+int rider_ghosted(int) { return 0; }

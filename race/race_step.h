@@ -1,0 +1,20 @@
+// One tick of the race, 1/128 s. In this order:
+//   1. replayed riders put where their history says;
+//   2. time trial: the laps of slots 0 and 1 remembered;
+//   3. contacts: off-line every simulated rider against the ground and the
+//      statues, then every pair fastest first; on-line only the client's
+//      own rider against the others it can still see;
+//   4. roost, the rider served first rotating with the tick;
+//   5. the world step, then the contact group emptied; 6. ruts;
+//   7. slot by slot: the robot's driving, the on-line false start or the
+//      replayed rider's fading, the bike's step, the gate crossings;
+//   8. the roost particles; 9. the start gates' swing;
+//  10. the clock; 11. the demo blocks; 12. the time trial's laps;
+//  13. the suspension trace.
+#pragma once
+
+void race_step();
+
+// ODE failed to step the world: the fatal out-of-memory path. A slot for
+// the tests; the game's ends the program.
+extern void (*race_world_step_failed)();
