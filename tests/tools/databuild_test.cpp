@@ -48,6 +48,11 @@ TEST(DataBuildTest, TwoBuildsGiveTheSameBytes) {
   EXPECT_EQ(a, file_read_all(second.path + "out/zzzz.saf"));
   // And the build tree holds the same archive.
   EXPECT_EQ(a, file_read_all(std::string(VELMORA_BUILD_DIR) + "/zzzz.saf"));
+  // The engine sounds, synthesised by the builder, are the same bytes too.
+  std::string sounds = file_read_all(first.path + "out/sound.saf");
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_EQ(sounds, file_read_all(second.path + "out/sound.saf"));
+  EXPECT_EQ(sounds, file_read_all(std::string(VELMORA_BUILD_DIR) + "/sound.saf"));
 }
 
 TEST(DataBuildTest, ArchiveHeaderListsTheMembersBackToBack) {

@@ -11,6 +11,7 @@
 #include "tools/databuild/art.h"
 #include "tools/databuild/build.h"
 #include "tools/databuild/digest.h"
+#include "tools/databuild/engine_sounds.h"
 #include "tools/databuild/packed.h"
 #include "tools/databuild/saf.h"
 #include "tools/databuild/texts.h"
@@ -27,6 +28,7 @@ const BuildStep BUILD_STEPS[] = {
     {"art_world", art_world_step},
     {"art_fonts", art_fonts_step},
     {"track", track_step},
+    {"sound", engine_sounds_step},
     {"saf", saf_step},
 };
 
