@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,3 +68,5 @@ unsigned long long zent_physical_memory() {
 }
 
 int zent_working_set_request(unsigned long long lower, unsigned long long upper) { return -1; }
+
+void zent_broken_pipe_ignore() { signal(SIGPIPE, SIG_IGN); }

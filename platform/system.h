@@ -23,3 +23,7 @@ unsigned long long zent_physical_memory();
 // Asks for a working set of lower to upper bytes: 1 when granted, 0 when
 // refused, -1 when the system has no such control (Linux).
 int zent_working_set_request(unsigned long long lower, unsigned long long upper);
+
+// A write to a pipe whose reader went away fails (EPIPE) instead of ending
+// the process. Standard output may be such a pipe with "--record-video".
+void zent_broken_pipe_ignore();
