@@ -33,6 +33,7 @@ enum {
 struct Capture {
   int screenshot_counter;  // the next number once the first screenshot of the run was taken
   int screenshots_due;     // Screenshot presses waiting for a drawn frame
+  int video_started;       // the broken pipe is ignored
   int video_ended;         // a write to standard output failed: no more frames
   int audio_ended;         // a write to the recording failed: no more ticks
   unsigned char* video_buffer;  // one frame: the header and the rows

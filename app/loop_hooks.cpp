@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "app/sound_hooks.h"
 #include "platform/devices.h"
 #include "platform/log.h"
 #include "platform/window.h"
@@ -16,6 +17,7 @@ namespace {
 LoopHooks loop_hooks_default() {
   LoopHooks hooks{};
   hooks.projection_setup = frame_clear_default;
+  sound_hooks_fill(&hooks);
   return hooks;
 }
 

@@ -75,7 +75,8 @@ struct LoopHooks {
   void (*engine_streams_clear)();          // sound issue: start-up, before any race
   void (*engine_stream_free)(int slot);    // sound issue: shut-down, slot by slot
   void (*sound_tables_free)();             // sound issue: the sound-table cache
-  void (*screenshot_take)();               // capture (sound issue): Screenshot key
+  void (*screenshot_take)();               // capture (sound issue): Screenshot key, marks one due
+  void (*screenshots_save)();              // capture: in a drawn frame after all its drawing, before its end
   void (*video_frame_write)();             // capture: "--record-video", after hud_overlay
   void (*audio_record_tick)();             // capture: "--record-audio", end of every sub-step
 
