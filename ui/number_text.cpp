@@ -20,19 +20,16 @@ GlyphRect glyph_rect(const Font* f, uint8_t c) {
   return r;
 }
 
-// The bytes of the text that are painted: escape sequences (ESC, an optional
-// "[", everything up to and including a byte in "@".."~") are passed over.
+// The bytes of the text that are painted: escape sequences are passed over
+// as the text drawing passes over them.
 template <typename Visit>
 void each_char(const char* text, Visit visit) {
-  for (const char* p = text; *p; p++) {
-    if (*p != 27) {
-      visit(uint8_t(*p));
+  for (const char* p = text; *p;) {
+    if (*p == 27) {
+      p = text_escape_end(p);
       continue;
     }
-    p++;
-    if (*p == '[') p++;
-    while (*p && !(*p >= '@' && *p <= '~')) p++;
-    if (!*p) return;
+    visit(uint8_t(*p++));
   }
 }
 
