@@ -27,15 +27,8 @@ const char* const COMPRESSIONS[] = {"No", "Yes", "Always"};
 const char* const RENDER_METHODS[] = {"Software", "Hardware/Copy", "Hardware/Direct", "Shaders/Copy",
                                       "Shaders/Direct"};
 
-constexpr ScreenRect NOT_DRAWN = {-1, -1, -1, -1};
-
-constexpr MenuChoice choice(const char* caption, const char* const* options, int count, int selected) {
-  return {caption, options, count, selected, NOT_DRAWN};
-}
-
-constexpr MenuSlider slider(const char* caption, double value, double step, double min, double max) {
-  return {caption, value, step, min, max, NOT_DRAWN, -1, -1};
-}
+constexpr auto choice = menu_choice;
+constexpr auto slider = menu_slider;
 
 }  // namespace
 

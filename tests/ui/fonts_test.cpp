@@ -6,6 +6,8 @@
 #include <string>
 
 #include "font_fixture.h"
+#include "files/index.h"
+#include "files/paths.h"
 #include "files/util.h"
 
 using namespace font_fixture;
@@ -52,6 +54,37 @@ TEST(FontLoadTest, AMissingImageLeavesTheFontEmpty) {
   EXPECT_EQ(f.texture, 0u);
   EXPECT_FLOAT_EQ(f.advances['0'], 2.0f / 3);
   EXPECT_STREQ(console_ring.lines[before], "Can't open font '/nonexistent/font.png'");
+}
+
+TEST(FontLoadTest, TheBuiltFontsHaveCellsOfOneHeight) {
+  TempFolder home;
+  EnvGuard xdg("XDG_DATA_HOME", home.path.c_str());
+  EnvGuard data("VL_HOME", VELMORA_BUILD_DIR);
+  search_folders_reset_for_test();
+  file_index_reset_for_test();
+  char printable[95];
+  for (int c = '!'; c <= '~'; c++) printable[c - '!'] = char(c);
+  printable[94] = 0;
+  const struct {
+    const char* name;
+    const char* characters;
+  } fonts[] = {{"@font.png", printable}, {"@numbers.png", "0123456789"}, {"@numbers-condensed.png", "0123456789"}};
+  for (const auto& font : fonts) {
+    Font f;
+    font_load(&f, font.name, font.characters);
+    ASSERT_NE(f.pixels, nullptr) << font.name;
+    float height = f.glyphs[uint8_t(font.characters[0])][3] - f.glyphs[uint8_t(font.characters[0])][1];
+    for (const char* c = font.characters; *c; c++) {
+      const float* g = f.glyphs[uint8_t(*c)];
+      EXPECT_FLOAT_EQ(g[3] - g[1], height) << font.name << " '" << *c << "'";
+      EXPECT_GT(f.advances[uint8_t(*c)], 0.1f) << font.name << " '" << *c << "'";
+      EXPECT_LT(f.advances[uint8_t(*c)], 1.5f) << font.name << " '" << *c << "'";
+    }
+    EXPECT_FLOAT_EQ(f.advances[uint8_t(' ')], f.advances[uint8_t('-')]);
+    free(f.pixels);
+  }
+  search_folders_reset_for_test();
+  file_index_reset_for_test();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The bitmap fonts in the game's divider-cell layout: the pixel at (0, 0)
 // holds the divider colour, which marks in the top line of a cell row where
 // each cell begins (and where the row's last cell ends) and in the left
-// column where each cell row begins. Glyphs are white with coverage as
+// column where each cell row begins (and where the last row ends, when it
+// does not reach the image's bottom). Glyphs are white with coverage as
 // alpha for the text font, black for the digits painted on number plates.
 #include <cstring>
 #include <string>
@@ -39,6 +40,9 @@ int font_image(ArtImage* im, const char* chars, int cell_height, int pixel_heigh
     x += w;
   }
   image_set(im, x, y, DIVIDER);
+  // The last row would otherwise reach down to the image's bottom edge: a
+  // mark in the left column ends it, and the empty row it opens is unused.
+  if (y + cell_height < im->height) image_set(im, 0, y + cell_height, DIVIDER);
   return 1;
 }
 
