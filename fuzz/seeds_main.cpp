@@ -8,6 +8,7 @@
 
 #include "fuzz/asset_seeds.h"
 #include "fuzz/sound_seeds.h"
+#include "fuzz/net_seeds.h"
 #include "tools/pack/gzip_write.h"
 #include "tools/pack/saf_write.h"
 #include "tools/pack/scramble_key.h"
@@ -123,7 +124,7 @@ std::vector<std::string> shape_seeds() {
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "terrain") == 0) seeds = terrain_seeds();
   else if (strcmp(argv[1], "shape") == 0) seeds = shape_seeds();
   else if (strcmp(argv[1], "sound") == 0) seeds = sound_seeds();
-  else if (!asset_seeds(argv[1], &seeds)) return 1;
+  else if (!asset_seeds(argv[1], &seeds) && !net_seeds(argv[1], &seeds)) return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);
     FILE* f = fopen(path.c_str(), "wb");

@@ -1,0 +1,100 @@
+// The operations the game puts in the client's table. Where the race, the
+// replay, the settings or the menus do not offer an operation yet, a
+// stand-in marked as such keeps the client's behaviour for the case it
+// covers (no track, no demo, the built-in settings).
+#include "net/hooks.h"
+
+#include <cstring>
+
+#include "physics/rider.h"
+
+namespace {
+
+// Stand-in until the race lands race_restart: no race is built.
+void restart_stand_in() {}
+// Stand-in until the race lands the track digest: no track is loaded.
+const uint8_t* digest_stand_in() { return nullptr; }
+// Stand-in until the main loop lands the TrackList: no track is installed.
+const char* track_find_stand_in(const char*) { return nullptr; }
+// Stand-ins until the replay lands the StateHistory, the StateFrame codec,
+// the demo recorder and the classification.
+void history_clear_stand_in() {}
+void history_add_stand_in(int, const uint8_t*, int) {}
+void frame_pack_stand_in(Rider*, uint8_t* frame) { memset(frame, 0, 39); }
+int demo_recording_stand_in() { return 0; }
+void demo_text_stand_in(const char*, int, int) {}
+void classify_stand_in() {}
+
+// Stand-in until the replay lands GhostRules: the two values kept here.
+float ghost_window_value = 10.0f;
+float ghost_factor_value = 1.5f;
+void ghost_rules_set_stand_in(float window, float factor) {
+  ghost_window_value = window;
+  ghost_factor_value = factor;
+}
+float ghost_window_stand_in() { return ghost_window_value; }
+float ghost_factor_stand_in() { return ghost_factor_value; }
+
+// Stand-ins until the race lands the gate-time accessors: the rider's own
+// timing fields, growing the gate array with entries of -1.
+int gates_passed_stand_in(const Rider* rider) { return rider->gates_passed; }
+int gate_time_stand_in(const Rider* rider, int k) { return rider_gate_time(rider, k); }
+void gate_time_set_stand_in(Rider* rider, int k, int tick) {
+  if (k < 0) return;
+  ZentVector* times = &rider->gate_times;
+  while (times->count <= k) {
+    int missing = -1;
+    if (!zent_vector_append(times, &missing)) return;
+  }
+  static_cast<int*>(times->items)[k] = tick;
+}
+void gates_truncate_stand_in(Rider* rider, int k) {
+  if (k < 0) k = 0;
+  if (k < rider->gates_passed) rider->finished = 0;
+  rider->gates_passed = k;
+  if (rider->gate_times.count > k) rider->gate_times.count = k;
+}
+
+// Stand-in until the settings land: the built-in bike, number and name.
+void player_info_stand_in(NetPlayerInfo* info) {
+  info->bike = "450sxf(2013)";
+  info->body = "";
+  info->bike_look = "";
+  info->wheels = "";
+  info->head = "";
+  info->number = "999";
+  info->name = "Kip Sarno";
+}
+// Stand-in until the menus land: no menu is open.
+int player_menu_stand_in() { return 0; }
+// Stand-in until the settings land: Arcade Physics "Yes" by default.
+int arcade_stand_in() { return 1; }
+// Stand-in until the main loop lands the start-up shape check.
+int shapes_stand_in() { return 1; }
+
+}  // namespace
+
+const NetHooks NET_GAME_HOOKS = {
+    restart_stand_in,
+    digest_stand_in,
+    track_find_stand_in,
+    history_clear_stand_in,
+    history_add_stand_in,
+    frame_pack_stand_in,
+    demo_recording_stand_in,
+    demo_text_stand_in,
+    classify_stand_in,
+    ghost_rules_set_stand_in,
+    ghost_window_stand_in,
+    ghost_factor_stand_in,
+    gates_passed_stand_in,
+    gate_time_stand_in,
+    gate_time_set_stand_in,
+    gates_truncate_stand_in,
+    player_info_stand_in,
+    player_menu_stand_in,
+    arcade_stand_in,
+    shapes_stand_in,
+};
+
+NetHooks net_hooks = NET_GAME_HOOKS;
