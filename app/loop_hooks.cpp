@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "app/net_hooks.h"
 #include "app/sound_hooks.h"
 #include "platform/devices.h"
 #include "platform/log.h"
@@ -18,6 +19,7 @@ LoopHooks loop_hooks_default() {
   LoopHooks hooks{};
   hooks.projection_setup = frame_clear_default;
   sound_hooks_fill(&hooks);
+  net_hooks_fill(&hooks);
   return hooks;
 }
 

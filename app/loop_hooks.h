@@ -81,6 +81,7 @@ struct LoopHooks {
   void (*audio_record_tick)();             // capture: "--record-audio", end of every sub-step
 
   // Network client.
+  void (*net_start)();                 // network issue: after the command line ("--connect", the password)
   void (*net_step)();                  // network issue: every sub-step
   int (*net_server_address_set)();     // network issue: a server address is set
   int (*net_socket_open)();            // network issue: on-line

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     race_state.riders[i] = &f.riders[i];
     race_state.kinds[i] = kinds[i];
   }
-  main_loop.clock = 1.0;
+  main_loop.app_time = 1.0;
 
   size_t at = 4;
   while (at + 2 <= size && c.socket != -1) {
@@ -104,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     udp_send(second ? f.second_socket : f.server_socket, data + at, static_cast<int>(length), &client_address);
     at += length;
     net_receive();
-    main_loop.clock += 1.0 / 128;
+    main_loop.app_time += 1.0 / 128;
   }
   // Whatever the delay queue still holds is handled, then the connection
   // ends with nothing left behind for the next input.
-  main_loop.clock += 2.0;
+  main_loop.app_time += 2.0;
   net_receive();
   net_reset();
   if (c.delay) c.delay->count = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/main_loop.h"
+#include "app/options.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "net/hooks.h"
@@ -233,7 +234,7 @@ void rider_info_handle(NetReader* r) {
   net_text_copy(text, sizeof text, net_read_bytes(r, left), left);
   net_parse_rider_info(static_cast<int>(slot), text);
   c.last_info_slot = static_cast<int>(slot);
-  c.lineup[slot] = 5;
+  c.lineup[slot] = LINEUP_REMOTE;
   c.state = NET_RIDER_INFOS;
   c.last_send = 0;
 }
@@ -244,7 +245,7 @@ void start_handle(NetReader* r) {
   char text[NET_RECEIVE_SIZE + 1];
   size_t left = net_reader_left(r);
   net_text_copy(text, sizeof text, net_read_bytes(r, left), left);
-  c.lineup[c.slot] = 1;
+  c.lineup[c.slot] = LINEUP_HUMAN;
   net_parse_rider_info(c.slot, text);
   c.start_position = position > NET_NO_SLOT ? NET_NO_SLOT : static_cast<int>(position);
   net_hooks.race_restart();
@@ -315,7 +316,27 @@ void rider_states_handle(NetReader* r) {
 
 }  // namespace
 
-double net_now() { return main_loop.clock; }
+double net_now() { return main_loop.app_time; }
+
+void net_start() {
+  NetClient& c = net_client;
+  if (net_options.server_address) net_connect(net_options.server_address);
+  net_password_from(net_options.password);
+  // The option's text lies in the command line, which every local user can
+  // read while the game runs: it is blanked once the client has its copy.
+  if (net_options.password) memset(const_cast<char*>(net_options.password), 0, strlen(net_options.password));
+  net_options.password = nullptr;
+  c.lag = net_options.fake_lag;
+  c.loss = net_options.fake_loss;
+}
+
+int net_server_address_set() { return net_client.server_name != nullptr; }
+int net_socket_open() { return net_online(); }
+int net_server_tick_estimate() { return net_client.server_tick_estimate; }
+int net_has_start_position() { return net_client.start_position != NET_NO_SLOT; }
+const char* net_rider_name(int slot) {
+  return slot >= 0 && slot < NET_SLOTS ? net_client.riders[slot].name : nullptr;
+}
 
 void net_send_error_print() {
   if (udp_error) print("sendto error (%.100s)", udp_error);

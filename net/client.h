@@ -153,6 +153,11 @@ void net_send_error_print();
 // 1 while a socket is open: the game's test for on-line play.
 inline int net_online() { return net_client.socket != -1; }
 
+// At start-up, after the command line: "--connect" starts connecting, the
+// password comes from "--password" or else from VELMORA_PASSWORD (the
+// option's text, which lies in the writable command line, is blanked),
+// "--fake-lag" and "--fake-loss" set the simulated lag and loss.
+void net_start();
 // Once per simulation tick. Does nothing while no server name is set.
 void net_step();
 // Reads and handles every waiting datagram (through the delay queue while
@@ -169,6 +174,15 @@ void net_disconnect();
 // The Multiplayer screen's Request Restart: the 13-byte restart request
 // while racing, "Requesting restart\n" or the send error.
 void net_restart_request();
+
+// What the main loop asks: a server address is set; the server's tick as
+// the client follows it; the player rides in the race (a start position of
+// its own); the rider name the server gave a slot, or null.
+int net_server_address_set();
+int net_socket_open();
+int net_server_tick_estimate();
+int net_has_start_position();
+const char* net_rider_name(int slot);
 
 // Starts connecting to the address ("host[:port]", port 19800 by default)
 // at the next step.

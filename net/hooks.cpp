@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "app/app_state.h"
 #include "physics/rider.h"
+#include "ui/menu_state.h"
 
 namespace {
 
@@ -14,8 +16,12 @@ namespace {
 void restart_stand_in() {}
 // Stand-in until the race lands the track digest: no track is loaded.
 const uint8_t* digest_stand_in() { return nullptr; }
-// Stand-in until the main loop lands the TrackList: no track is installed.
-const char* track_find_stand_in(const char*) { return nullptr; }
+const char* track_find(const char* name) {
+  for (int i = 0; i < track_list.count; i++) {
+    if (strcmp(track_list.track_folders[i], name) == 0) return track_list.track_folders[i];
+  }
+  return nullptr;
+}
 // Stand-ins until the replay lands the StateHistory, the StateFrame codec,
 // the demo recorder and the classification.
 void history_clear_stand_in() {}
@@ -65,8 +71,7 @@ void player_info_stand_in(NetPlayerInfo* info) {
   info->number = "999";
   info->name = "Kip Sarno";
 }
-// Stand-in until the menus land: no menu is open.
-int player_menu_stand_in() { return 0; }
+int player_menu_open() { return menu_state.id == MENU_CHOOSER || menu_state.id == MENU_BIKE_SETUP; }
 // Stand-in until the settings land: Arcade Physics "Yes" by default.
 int arcade_stand_in() { return 1; }
 // Stand-in until the main loop lands the start-up shape check.
@@ -77,7 +82,7 @@ int shapes_stand_in() { return 1; }
 const NetHooks NET_GAME_HOOKS = {
     restart_stand_in,
     digest_stand_in,
-    track_find_stand_in,
+    track_find,
     history_clear_stand_in,
     history_add_stand_in,
     frame_pack_stand_in,
@@ -92,7 +97,7 @@ const NetHooks NET_GAME_HOOKS = {
     gate_time_set_stand_in,
     gates_truncate_stand_in,
     player_info_stand_in,
-    player_menu_stand_in,
+    player_menu_open,
     arcade_stand_in,
     shapes_stand_in,
 };

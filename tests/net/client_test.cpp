@@ -2,8 +2,11 @@
 // datagram handling with datagrams put straight into the client.
 #include <algorithm>
 
+#include "app/app_state.h"
+#include "app/options.h"
 #include "net/reliable.h"
 #include "net_fixture.h"
+#include "ui/menu_state.h"
 
 namespace {
 
@@ -82,7 +85,7 @@ TEST_F(NetClientTest, RepeatsEachConnectingPacketOnceASecond) {
   server.faults_in[3].drop_every = 1;
   connect();
   run_until([] { return net_client.state == NET_SENDING_INFO; });
-  double changed = main_loop.clock;
+  double changed = main_loop.app_time;
   run_for(3.5);
   std::vector<double> infos = times_of(server, 3);
   expect_once_a_second(infos);
@@ -103,11 +106,11 @@ TEST_F(NetClientTest, RepeatsHelloAndAcknowledgmentsWhileTheServerIsSilent) {
     silent.faults_in[row.silent_type].drop_every = 1;
     net_reset();
     net_connect(silent.address_text().c_str());
-    double end = main_loop.clock + 5;
-    while (main_loop.clock < end) {
-      main_loop.clock += 1.0 / 128;
+    double end = main_loop.app_time + 5;
+    while (main_loop.app_time < end) {
+      main_loop.app_time += 1.0 / 128;
       net_step();
-      silent.poll(main_loop.clock);
+      silent.poll(main_loop.app_time);
     }
     EXPECT_EQ(net_client.state, row.state) << row.silent_type;
     std::vector<double> times = times_of(silent, row.silent_type);
@@ -156,9 +159,9 @@ TEST_F(NetClientTest, UnknownTrackAndModifiedTrackDisconnect) {
   flipped.answer_disconnect = false;
   net_connect(flipped.address_text().c_str());
   for (int i = 0; i < 200; i++) {
-    main_loop.clock += 1.0 / 128;
+    main_loop.app_time += 1.0 / 128;
     net_step();
-    flipped.poll(main_loop.clock);
+    flipped.poll(main_loop.app_time);
   }
   EXPECT_TRUE(printed_line("Client track modified - does not match server's track (quarnridge)\n"));
   EXPECT_EQ(net_client.state, NET_DISCONNECTING);
@@ -210,7 +213,7 @@ TEST_F(NetClientTest, ConnectingFailures) {
   EXPECT_EQ(net_client.socket, -1);
 
   recorder.shapes_ok = 1;
-  for (const char* address : {"127.0.0.1:0", "127.0.0.1:70000", "no.such.host.invalid"}) {
+  for (const char* address : {"127.0.0.1:0", "127.0.0.1:70000", ":20000"}) {
     printed();
     net_connect(address);
     frame();
@@ -275,14 +278,14 @@ TEST_F(NetClientTest, PlayerLeavesWithOneGoodbye) {
   ASSERT_TRUE(reach_racing());
   size_t before = server.received(15).size();
   net_disconnect();
-  server.poll(main_loop.clock);
+  server.poll(main_loop.app_time);
   EXPECT_EQ(server.received(15).size(), before + 1);
   EXPECT_EQ(server.received(15).back()->bytes.size(), 9u);
   EXPECT_TRUE(printed_line("Disconnecting\n"));
   EXPECT_EQ(net_client.socket, -1);
   // Without a socket nothing is sent.
   net_disconnect();
-  server.poll(main_loop.clock);
+  server.poll(main_loop.app_time);
   EXPECT_EQ(server.received(15).size(), before + 1);
 }
 
@@ -292,7 +295,7 @@ TEST_F(NetClientTest, RestartRequestOnlyWhileRacing) {
   ASSERT_TRUE(reach_racing());
   printed();
   net_restart_request();
-  server.poll(main_loop.clock);
+  server.poll(main_loop.app_time);
   EXPECT_TRUE(printed_line("Requesting restart\n"));
   EXPECT_EQ(server.restart_requests, 1);
   ASSERT_EQ(server.received(13).size(), 1u);
@@ -613,6 +616,62 @@ TEST_F(NetClientTest, ResetClearsTheConnection) {
   EXPECT_STREQ(c.upload_final, "");
   EXPECT_EQ(recorder.ghost_window, 10.0f);
   EXPECT_EQ(recorder.ghost_factor, 1.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetClientTest, StartTakesTheCommandLine) {
+  char password[] = "hunter2";
+  net_options = NetOptions{};
+  net_options.server_address = "127.0.0.1:20000";
+  net_options.password = password;
+  net_options.fake_lag = 0.25f;
+  net_options.fake_loss = 10;
+  net_start();
+  EXPECT_STREQ(net_client.server_name, "127.0.0.1:20000");
+  EXPECT_STREQ(net_client.password, "hunter2");
+  // The command line's copy is blanked and forgotten.
+  EXPECT_EQ(password[0], '\0');
+  EXPECT_EQ(net_options.password, nullptr);
+  EXPECT_EQ(net_client.lag, 0.25f);
+  EXPECT_EQ(net_client.loss, 10);
+
+  // Without the option the environment gives it; without either, none.
+  net_options = NetOptions{};
+  {
+    EnvGuard secret("VELMORA_PASSWORD", "from-env");
+    net_start();
+    EXPECT_STREQ(net_client.password, "from-env");
+  }
+  net_start();
+  EXPECT_EQ(net_client.password, nullptr);
+  net_client.lag = 0;
+  net_client.loss = 0;
+}
+
+TEST(NetGameHooks, TrackFolderAndPlayerMenus) {
+  const char* folders[] = {"quarnridge", "Quarnridge2"};
+  const char* names[] = {"Quarn Ridge", "Other"};
+  TrackList saved = track_list;
+  track_list = TrackList{folders, names, 2};
+  EXPECT_EQ(NET_GAME_HOOKS.track_find("quarnridge"), folders[0]);
+  EXPECT_EQ(NET_GAME_HOOKS.track_find("Quarnridge"), nullptr);
+  EXPECT_EQ(NET_GAME_HOOKS.track_find("../quarnridge"), nullptr);
+  EXPECT_EQ(NET_GAME_HOOKS.track_find("quarnridge/"), nullptr);
+  track_list = saved;
+
+  MenuState old = menu_state;
+  for (int id : {MENU_NONE, MENU_MAIN, MENU_MULTIPLAYER}) {
+    menu_state.id = id;
+    EXPECT_EQ(NET_GAME_HOOKS.player_menu_open(), 0) << id;
+  }
+  for (int id : {MENU_CHOOSER, MENU_BIKE_SETUP}) {
+    menu_state.id = id;
+    EXPECT_EQ(NET_GAME_HOOKS.player_menu_open(), 1) << id;
+  }
+  menu_state = old;
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(NetLagTest, NoLagWithLossHandsSurvivorsOverOneFrameLater) {
   int survivors = queued();
   EXPECT_GT(survivors, 10);
   EXPECT_LT(survivors, 20);
-  main_loop.clock += 1.0 / 128;
+  main_loop.app_time += 1.0 / 128;
   net_receive();
   EXPECT_EQ(fulls(), survivors);
   EXPECT_EQ(queued(), 0);
@@ -86,16 +86,16 @@ TEST_F(NetLagTest, NoLagWithLossHandsSurvivorsOverOneFrameLater) {
 
 TEST_F(NetLagTest, LagHandsADatagramOverInTheFirstFrameAfterItsTime) {
   net_client.lag = 0.2;
-  main_loop.clock = 10.0;
+  main_loop.app_time = 10.0;
   server.send_raw(server_full());
   net_receive();
   EXPECT_EQ(queued(), 1);
   for (int k = 1; k <= 25; k++) {
-    main_loop.clock = 10.0 + k / 128.0;  // 10.195 at k = 25
+    main_loop.app_time = 10.0 + k / 128.0;  // 10.195 at k = 25
     net_receive();
   }
   EXPECT_EQ(fulls(), 0);
-  main_loop.clock = 10.0 + 26 / 128.0;
+  main_loop.app_time = 10.0 + 26 / 128.0;
   net_receive();
   EXPECT_EQ(fulls(), 1);
 }
@@ -104,7 +104,7 @@ TEST_F(NetLagTest, NonFiniteLagCountsAsNone) {
   net_client.lag = NAN;
   server.send_raw(server_full());
   net_receive();
-  main_loop.clock += 1.0 / 128;
+  main_loop.app_time += 1.0 / 128;
   net_receive();
   EXPECT_EQ(fulls(), 1);
   net_client.lag = INFINITY;
@@ -122,7 +122,7 @@ TEST_F(NetLagTest, AFullQueueStopsReadingFromTheSocket) {
   net_client.lag = 0;
   net_client.loss = 1;  // keeps the queue in use with no lag
   net_loss_seed(1);
-  main_loop.clock += 1.0 / 128;
+  main_loop.app_time += 1.0 / 128;
   net_receive();
   // The 1024 were handled; the ten acknowledgments came in behind them and
   // wait for the next frame.
@@ -135,13 +135,13 @@ TEST_F(NetLagTest, NoAllocationPerDatagram) {
   // Warm up: the queue is laid out on first use.
   server.send_raw(server_ack(1));
   net_receive();
-  main_loop.clock += 1;
+  main_loop.app_time += 1;
   net_receive();
   size_t before = mallinfo2().uordblks;
   for (int round = 0; round < 20; round++) {
     for (int i = 0; i < 50; i++) server.send_raw(server_ack(static_cast<uint32_t>(i)));
     net_receive();
-    main_loop.clock += 1.0 / 8;
+    main_loop.app_time += 1.0 / 8;
     net_receive();
   }
   EXPECT_EQ(mallinfo2().uordblks, before);
@@ -151,7 +151,7 @@ TEST_F(NetLagTest, DatagramsFromOthersAreDroppedAfterTheQueue) {
   net_client.lag = 0.01;
   server.send_from_second_socket(server_full());
   net_receive();
-  main_loop.clock += 1;
+  main_loop.app_time += 1;
   net_receive();
   EXPECT_EQ(fulls(), 0);
   EXPECT_EQ(queued(), 0);

@@ -95,7 +95,7 @@ void NetTest::SetUp() {
   if (net_client.delay) net_client.delay->count = 0;
   net_loss_seed(1);
   memset(&race_state, 0, sizeof race_state);
-  main_loop.clock = 1.0;
+  main_loop.app_time = 1.0;
   console_clear();
   console_mark = 0;
   crash_delays_set(nullptr, 0);
@@ -124,15 +124,15 @@ Rider* NetTest::place_rider(int slot, int kind) {
 }
 
 void NetTest::frame(double seconds) {
-  main_loop.clock += seconds;
+  main_loop.app_time += seconds;
   net_step();
   if (race_ticks) race_state.tick++;
-  server.poll(main_loop.clock);
+  server.poll(main_loop.app_time);
 }
 
 bool NetTest::run_until(const std::function<bool()>& done, double seconds) {
-  double end = main_loop.clock + seconds;
-  while (main_loop.clock < end) {
+  double end = main_loop.app_time + seconds;
+  while (main_loop.app_time < end) {
     if (done()) return true;
     frame();
   }
@@ -140,8 +140,8 @@ bool NetTest::run_until(const std::function<bool()>& done, double seconds) {
 }
 
 void NetTest::run_for(double seconds) {
-  double end = main_loop.clock + seconds;
-  while (main_loop.clock < end) frame();
+  double end = main_loop.app_time + seconds;
+  while (main_loop.app_time < end) frame();
 }
 
 bool NetTest::reach_racing(bool own_rider) {

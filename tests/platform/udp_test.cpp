@@ -48,8 +48,9 @@ TEST(UdpResolve, DottedAndLocalNamesWithoutNetwork) {
   EXPECT_EQ(a.ip[0], 127);
   EXPECT_FALSE(udp_resolve(&a, "127.0.0.1:0", 19800));
   EXPECT_FALSE(udp_resolve(&a, "127.0.0.1:70000", 19800));
-  // The whole text is the host, which no lookup knows.
-  EXPECT_FALSE(udp_resolve(&a, "example.invalid:abc", 19800));
+  // No host (no lookup that could wait on a name server).
+  EXPECT_FALSE(udp_resolve(&a, ":20000", 19800));
+  EXPECT_NE(udp_error, nullptr);
   udp_cleanup();
   EXPECT_FALSE(udp_started);
 }
