@@ -83,6 +83,7 @@ void connect_begin() {
     c.server_name = nullptr;
     return;
   }
+  c.online = 1;
   c.state = NET_CONTACTING;
   c.nonce = nonce_choose();
   c.last_send = net_now();
@@ -146,12 +147,12 @@ void racing_step() {
   NetClient& c = net_client;
   net_gate_report();
   Rider* rider = own_rider();
-  if (rider && c.start_position != NET_NO_SLOT && race_state.tick % 4 == 0) {
+  if (rider && c.start_position != NET_NO_START_POSITION && race_state.tick % 4 == 0) {
     uint8_t frame[NET_FRAME_SIZE];
     net_hooks.frame_pack(rider, frame);
     uint8_t packet[NET_RIDER_STATE_SIZE];
     net_rider_state_build(packet, own_slot(), c.connection_id, c.race_id,
-                          static_cast<uint32_t>(c.latest_server_tick), static_cast<uint32_t>(race_state.tick), frame);
+                          static_cast<uint32_t>(c.server_tick), static_cast<uint32_t>(race_state.tick), frame);
     if (send(packet, sizeof packet) < 0) net_send_error_print();
   }
   if (c.info_changed && !net_hooks.player_menu_open()) {
@@ -160,12 +161,6 @@ void racing_step() {
     net_send_reliable(RELIABLE_CLIENT_INFO, text, n);
     c.info_changed = 0;
   }
-}
-
-void rider_infos_clear() {
-  NetClient& c = net_client;
-  memset(c.riders, 0, sizeof c.riders);
-  memset(c.lineup, 0, sizeof c.lineup);
 }
 
 // The text at the end of a datagram, cleaned for printing.
@@ -193,14 +188,14 @@ void race_info_handle(NetReader* r) {
   uint32_t race_id = net_read_u32(r);
   uint32_t duration = net_read_u32(r);
   uint32_t laps = net_read_u32(r);
-  uint32_t drop_delay = net_read_u32(r);
+  uint32_t gate_delay = net_read_u32(r);
   const uint8_t* digest = net_read_bytes(r, 20);
   if (c.race_id != 0 && race_id != c.race_id) return;
-  if (duration > NET_TICK_LIMIT || drop_delay > NET_TICK_LIMIT || laps > NET_LAPS_LIMIT) return;
+  if (duration > NET_TICK_LIMIT || gate_delay > NET_TICK_LIMIT || laps > NET_LAPS_LIMIT) return;
   c.race_id = race_id;
   c.duration = static_cast<int>(duration);
   c.laps = static_cast<int>(laps);
-  c.drop_delay = static_cast<int>(drop_delay);
+  c.gate_delay = static_cast<int>(gate_delay);
   memcpy(c.digest, digest, 20);
   char name[NET_RECEIVE_SIZE + 1];
   size_t left = net_reader_left(r);
@@ -212,15 +207,10 @@ void race_info_handle(NetReader* r) {
     c.state = NET_DISCONNECTING;
     return;
   }
-  c.track_name = folder;
+  c.track = folder;
   c.state = NET_TRACK_ACKNOWLEDGED;
   c.last_send = 0;
-  rider_infos_clear();
-  c.last_info_slot = NET_NO_SLOT;
-  c.start_position = NET_NO_SLOT;
-  c.server_tick_estimate = 0;
-  c.latest_server_tick = 0;
-  c.reported_gates = 0;
+  net_client_riders_clear();
   net_hooks.history_clear();
 }
 
@@ -247,14 +237,14 @@ void start_handle(NetReader* r) {
   net_text_copy(text, sizeof text, net_read_bytes(r, left), left);
   c.lineup[c.slot] = LINEUP_HUMAN;
   net_parse_rider_info(c.slot, text);
-  c.start_position = position > NET_NO_SLOT ? NET_NO_SLOT : static_cast<int>(position);
+  c.start_position = position > NET_NO_START_POSITION ? NET_NO_START_POSITION : static_cast<int>(position);
   net_hooks.race_restart();
   c.state = NET_WAITING_SYNC;
   c.last_send = 0;
   const uint8_t* loaded = net_hooks.loaded_digest();
   if (!loaded || memcmp(loaded, c.digest, 20) != 0) {
     char name[160];
-    snprintf(name, sizeof name, "%s", c.track_name ? c.track_name : "");
+    snprintf(name, sizeof name, "%s", c.track ? c.track : "");
     net_text_clean(name);
     print("Client track modified - does not match server's track (%.100s)\n", name);
     c.state = NET_DISCONNECTING;
@@ -276,10 +266,10 @@ void race_length_print() {
 
 void clock_update(uint32_t server_tick, uint32_t echoed) {
   NetClient& c = net_client;
-  if (echoed != 0 && c.slot < NET_SLOTS) c.riders[c.slot].ping = race_state.tick - static_cast<int>(echoed);
-  if (c.latest_server_tick == 0) race_state.tick = static_cast<int>(server_tick);
-  if (static_cast<int>(server_tick) > c.latest_server_tick) {
-    c.latest_server_tick = static_cast<int>(server_tick);
+  if (echoed != 0 && c.slot < NET_SLOTS) c.riders[c.slot].ping_ticks = race_state.tick - static_cast<int>(echoed);
+  if (c.server_tick == 0) race_state.tick = static_cast<int>(server_tick);
+  if (static_cast<int>(server_tick) > c.server_tick) {
+    c.server_tick = static_cast<int>(server_tick);
     c.server_tick_estimate = static_cast<int>(server_tick);
   }
   if (c.state == NET_WAITING_SYNC) {
@@ -306,9 +296,9 @@ void rider_states_handle(NetReader* r) {
     if (slot >= NET_SLOTS || tick > NET_TICK_LIMIT) continue;
     if (!race_state.riders[slot] || race_state.kinds[slot] != RIDER_REPLAYED) continue;
     NetRiderInfo* info = &c.riders[slot];
-    if (tick <= info->newest_tick) continue;
-    info->newest_tick = tick;
-    info->ping = ping;
+    if (static_cast<int>(tick) <= info->newest_tick) continue;
+    info->newest_tick = static_cast<int>(tick);
+    info->ping_ticks = ping;
     net_hooks.history_add(slot, frame, static_cast<int>(tick));
   }
   clock_update(server_tick, echoed);
@@ -333,7 +323,7 @@ void net_start() {
 int net_server_address_set() { return net_client.server_name != nullptr; }
 int net_socket_open() { return net_online(); }
 int net_server_tick_estimate() { return net_client.server_tick_estimate; }
-int net_has_start_position() { return net_client.start_position != NET_NO_SLOT; }
+int net_has_start_position() { return net_client.start_position != NET_NO_START_POSITION; }
 const char* net_rider_name(int slot) {
   return slot >= 0 && slot < NET_SLOTS ? net_client.riders[slot].name : nullptr;
 }
@@ -446,22 +436,34 @@ void net_dispatch(const uint8_t* data, int length, const UdpAddress* sender) {
   }
 }
 
+void net_client_riders_clear() {
+  NetClient& c = net_client;
+  memset(c.riders, 0, sizeof c.riders);
+  memset(c.lineup, 0, sizeof c.lineup);
+  c.start_position = NET_NO_START_POSITION;
+  c.last_info_slot = NET_NO_SLOT;
+  c.server_tick = 0;
+  c.server_tick_estimate = 0;
+  c.last_gate_count = 0;
+}
+
 void net_reset() {
   NetClient& c = net_client;
   if (c.socket != -1) udp_close(c.socket);
   c.socket = -1;
+  c.online = 0;
   c.slot = NET_NO_SLOT;
-  c.start_position = NET_NO_SLOT;
+  c.start_position = NET_NO_START_POSITION;
   c.server_name = nullptr;
   c.state = NET_CONTACTING;
   c.connection_id = 0;
   c.race_id = 0;
   c.duration = 0;
   c.laps = 0;
-  c.drop_delay = 0;
-  c.latest_server_tick = 0;
+  c.gate_delay = 0;
+  c.server_tick = 0;
   c.server_tick_estimate = 0;
-  c.reported_gates = 0;
+  c.last_gate_count = 0;
   c.last_send = 0;
   c.info_changed = 0;
   c.no_arcade = 0;
@@ -482,6 +484,7 @@ void net_disconnect() {
       console_print("Disconnecting\n");
     udp_close(c.socket);
     c.socket = -1;
+    c.online = 0;
   }
   net_reset();
 }

@@ -31,7 +31,7 @@
 struct Stream;
 struct NetDelayQueue;
 
-enum { NET_SLOTS = 160, NET_NO_SLOT = 160, NET_DEFAULT_PORT = 19800, NET_ADDRESS_SIZE = 128, NET_UPLOAD_TEXT_SIZE = 1024 };
+enum { NET_SLOTS = 160, NET_NO_SLOT = 160, NET_NO_START_POSITION = 160, NET_DEFAULT_PORT = 19800, NET_ADDRESS_SIZE = 128, NET_UPLOAD_TEXT_SIZE = 1024 };
 
 // The largest tick or tick count the client takes from a server (97 days at
 // 128 Hz), and the most laps: the race's "not fixed" value. Larger values
@@ -54,18 +54,19 @@ enum NetState {
   NET_DISCONNECTING = 15,
 };
 
+// The four looks of a rider, in the order rider_create takes them.
+enum NetLook { NET_LOOK_BODY = 0, NET_LOOK_HEAD = 1, NET_LOOK_BIKE = 2, NET_LOOK_WHEELS = 3 };
+
 // What the server told of the rider in one slot (and what race_restart
 // fills for every rider it builds): texts are interned, null when unset.
+// The slot's LineupCode for the next restart is net_client.lineup[slot].
 struct NetRiderInfo {
   const char* bike;
-  const char* body;       // riding gear texture
-  const char* bike_look;  // bike texture
-  const char* wheels;     // wheels texture
-  const char* head;       // helmet texture
+  const char* looks[4];  // NetLook order: riding gear, helmet, bike, wheels textures
   char number[4];
   const char* name;
-  uint32_t newest_tick;  // the newest state received for the slot
-  int ping;              // ticks
+  int newest_tick;  // the newest state received for the slot
+  int ping_ticks;
 };
 
 // One reliable message: a node of the outgoing queue or of the list of
@@ -89,23 +90,26 @@ struct NetClient {
   uint8_t config_bytes[NET_CONFIG_BYTES];
 
   UdpAddress server;
-  int socket = -1;  // -1: not on-line
+  int socket = -1;  // -1: none
+  // A socket is open: the game's test for on-line play. Kept with the
+  // socket; the race's tests set it alone to drive the on-line paths.
+  int online;
   int state;   // NetState
   int slot = NET_NO_SLOT;  // the client's rider slot, 160 = none
   uint32_t connection_id;
   uint32_t race_id;
   int duration;  // ticks, 0 = laps only
   int laps;
-  int drop_delay;  // gate-drop tick
+  int gate_delay;  // gate-drop tick
   uint8_t digest[20];
-  const char* track_name;  // the server's track, a discovered folder name
+  const char* track;  // the server's track, a discovered folder name
 
-  int start_position = NET_NO_SLOT;  // 160 = none: the player only watches
+  int start_position = NET_NO_START_POSITION;  // 160 = none: the player only watches
   int last_info_slot = NET_NO_SLOT;  // 160 = no rider info yet
   double last_send;    // the last state-driven send
-  int latest_server_tick;    // 0 = none yet
+  int server_tick;    // 0 = none yet
   int server_tick_estimate;  // advanced each tick while above 0
-  int reported_gates;  // the own rider's gate count last sent
+  int last_gate_count;  // the own rider's gate count last sent
   int info_changed;    // the player changed bike, looks, number or name
   uint32_t nonce;
 
@@ -151,7 +155,7 @@ double net_now();
 void net_send_error_print();
 
 // 1 while a socket is open: the game's test for on-line play.
-inline int net_online() { return net_client.socket != -1; }
+inline int net_online() { return net_client.online; }
 
 // At start-up, after the command line: "--connect" starts connecting, the
 // password comes from "--password" or else from VELMORA_PASSWORD (the
@@ -168,6 +172,11 @@ void net_dispatch(const uint8_t* data, int length, const UdpAddress* sender);
 // Leaves on-line play locally: the socket closed, the connection fields
 // cleared, the queues freed, the upload closed, no reconnection.
 void net_reset();
+// What an off-line restart and a new race from the server clear: every
+// slot's NetRiderInfo and LineupCode, the own start position and the last
+// rider-info slot (160), the server tick, its estimate and the last gate
+// count (0).
+void net_client_riders_clear();
 // Says goodbye (one disconnect datagram) when a socket is open, then
 // net_reset.
 void net_disconnect();

@@ -129,12 +129,12 @@ void net_handle_message(const uint8_t* datagram, int length) {
 
 void net_gate_report() {
   NetClient& c = net_client;
-  if (c.slot >= NET_SLOTS || c.start_position >= NET_SLOTS) return;
+  if (c.slot >= NET_SLOTS || c.start_position == NET_NO_START_POSITION) return;
   Rider* rider = race_state.riders[c.slot];
   if (!rider) return;
   int gates = net_hooks.gates_passed(rider);
-  if (gates == c.reported_gates) return;
-  c.reported_gates = gates;
+  if (gates == c.last_gate_count) return;
+  c.last_gate_count = gates;
   uint8_t payload[12];
   net_put_u32(payload, c.race_id);
   net_put_u32(payload + 4, static_cast<uint32_t>(gates - 1));

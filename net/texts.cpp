@@ -83,7 +83,9 @@ void net_parse_rider_info(int slot, const char* text) {
   const char* looks_end = strchr(text, '\n');
   size_t looks_length = looks_end ? static_cast<size_t>(looks_end - text) : strlen(text);
 
-  const char** looks[5] = {&info->bike, &info->body, &info->bike_look, &info->wheels, &info->head};
+  // The looks line: bike|body|bike look|wheels|head.
+  const char** looks[5] = {&info->bike, &info->looks[NET_LOOK_BODY], &info->looks[NET_LOOK_BIKE],
+                           &info->looks[NET_LOOK_WHEELS], &info->looks[NET_LOOK_HEAD]};
   const char* field = text;
   for (int i = 0; i < 5; i++) {
     if (!field) {

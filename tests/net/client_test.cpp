@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/options.h"
 #include "net/reliable.h"
+#include "net/texts.h"
 #include "net_fixture.h"
 #include "ui/menu_state.h"
 
@@ -31,11 +32,12 @@ TEST_F(NetClientTest, ConnectsThroughEveryStateToRacing) {
   server.race_id = 7;
   ASSERT_TRUE(reach_racing());
 
+  EXPECT_TRUE(net_online());
   EXPECT_EQ(net_client.slot, 3);
   EXPECT_EQ(net_client.connection_id, server.connection_id);
   EXPECT_EQ(net_client.race_id, 7u);
   EXPECT_EQ(net_client.start_position, 4);
-  EXPECT_STREQ(net_client.track_name, "quarnridge");
+  EXPECT_STREQ(net_client.track, "quarnridge");
   EXPECT_EQ(net_client.lineup[2], 5);
   EXPECT_EQ(net_client.lineup[5], 5);
   EXPECT_EQ(net_client.lineup[3], 1);
@@ -76,8 +78,8 @@ TEST_F(NetClientTest, ConnectsThroughEveryStateToRacing) {
   }
   // The estimate follows the server's clock and the echo gives the ping.
   EXPECT_NEAR(net_client.server_tick_estimate, static_cast<int>(server.tick), 2);
-  EXPECT_GE(net_client.riders[3].ping, 0);
-  EXPECT_LE(net_client.riders[3].ping, 8);
+  EXPECT_GE(net_client.riders[3].ping_ticks, 0);
+  EXPECT_LE(net_client.riders[3].ping_ticks, 8);
 }
 
 TEST_F(NetClientTest, RepeatsEachConnectingPacketOnceASecond) {
@@ -490,10 +492,10 @@ TEST_F(NetClientTest, RiderStatesFeedReplayedRidersOnly) {
   EXPECT_EQ(recorder.history[0].frame[5], 25);
   EXPECT_EQ(recorder.history[1].slot, 4);
   EXPECT_EQ(recorder.history[2].tick, 14);
-  EXPECT_EQ(net_client.riders[2].newest_tick, 14u);
-  EXPECT_EQ(net_client.riders[2].ping, 7);
-  EXPECT_EQ(net_client.riders[4].newest_tick, 12u);
-  EXPECT_EQ(net_client.latest_server_tick, 20);
+  EXPECT_EQ(net_client.riders[2].newest_tick, 14);
+  EXPECT_EQ(net_client.riders[2].ping_ticks, 7);
+  EXPECT_EQ(net_client.riders[4].newest_tick, 12);
+  EXPECT_EQ(net_client.server_tick, 20);
 }
 
 TEST_F(NetClientTest, StatePacketTooSmallDropsTheRest) {
@@ -509,14 +511,14 @@ TEST_F(NetClientTest, StatePacketTooSmallDropsTheRest) {
   ASSERT_EQ(recorder.history.size(), 1u);
   EXPECT_EQ(recorder.history[0].slot, 2);
   // The clock update went with the rest.
-  EXPECT_EQ(net_client.latest_server_tick, 0);
+  EXPECT_EQ(net_client.server_tick, 0);
 
   // A count far beyond the payload stops at the end, however large.
   recorder.history.clear();
   net_client.riders[2].newest_tick = 0;
   deliver(server_rider_states(7, 50, 0, 0xFFFFFFFFu, {a}));
   EXPECT_EQ(recorder.history.size(), 1u);
-  EXPECT_EQ(net_client.latest_server_tick, 0);
+  EXPECT_EQ(net_client.server_tick, 0);
 }
 
 TEST_F(NetClientTest, ClockAndPing) {
@@ -524,19 +526,19 @@ TEST_F(NetClientTest, ClockAndPing) {
   race_state.tick = 3;
   deliver(server_time_sync(7, 500, 0));
   EXPECT_EQ(race_state.tick, 500);
-  EXPECT_EQ(net_client.latest_server_tick, 500);
+  EXPECT_EQ(net_client.server_tick, 500);
   EXPECT_EQ(net_client.server_tick_estimate, 500);
   EXPECT_EQ(net_client.state, NET_RACING);
-  EXPECT_EQ(net_client.riders[1].ping, 0);
+  EXPECT_EQ(net_client.riders[1].ping_ticks, 0);
 
   race_state.tick = 510;
   deliver(server_time_sync(7, 530, 502));
   EXPECT_EQ(race_state.tick, 510);  // later syncs leave the race tick
-  EXPECT_EQ(net_client.latest_server_tick, 530);
-  EXPECT_EQ(net_client.riders[1].ping, 8);
+  EXPECT_EQ(net_client.server_tick, 530);
+  EXPECT_EQ(net_client.riders[1].ping_ticks, 8);
   // An older server tick moves nothing.
   deliver(server_time_sync(7, 520, 0));
-  EXPECT_EQ(net_client.latest_server_tick, 530);
+  EXPECT_EQ(net_client.server_tick, 530);
   EXPECT_EQ(net_client.server_tick_estimate, 530);
   // The estimate runs on by one each step while above 0.
   net_client.server = server.address;
@@ -569,6 +571,29 @@ TEST_F(NetClientTest, RaceLengthLines) {
   }
 }
 
+TEST_F(NetClientTest, RiderInformationClearedForANewRace) {
+  NetClient& c = net_client;
+  net_parse_rider_info(7, "kx125|b\n7\nAda");
+  c.riders[7].newest_tick = 99;
+  c.riders[7].ping_ticks = 3;
+  c.lineup[7] = LINEUP_REMOTE;
+  c.start_position = 2;
+  c.last_info_slot = 7;
+  c.server_tick = 5;
+  c.server_tick_estimate = 6;
+  c.last_gate_count = 4;
+  net_client_riders_clear();
+  EXPECT_EQ(c.riders[7].bike, nullptr);
+  EXPECT_EQ(c.riders[7].looks[NET_LOOK_BODY], nullptr);
+  EXPECT_STREQ(c.riders[7].number, "");
+  EXPECT_EQ(c.riders[7].newest_tick, 0);
+  EXPECT_EQ(c.riders[7].ping_ticks, 0);
+  EXPECT_EQ(c.lineup[7], 0);
+  EXPECT_EQ(c.start_position, NET_NO_START_POSITION);
+  EXPECT_EQ(c.last_info_slot, 160);
+  for (int v : {c.server_tick, c.server_tick_estimate, c.last_gate_count}) EXPECT_EQ(v, 0);
+}
+
 TEST_F(NetClientTest, ServerFullIsPrintedInAnyState) {
   deliver(server_full());
   EXPECT_TRUE(printed_line("Server is full\n"));
@@ -580,6 +605,7 @@ TEST_F(NetClientTest, ResetClearsTheConnection) {
   recorder.ghost_factor = 9;
   NetClient& c = net_client;
   c.socket = udp_open();
+  c.online = 1;
   c.slot = 4;
   c.start_position = 2;
   c.server_name = c.connect_address;
@@ -588,10 +614,10 @@ TEST_F(NetClientTest, ResetClearsTheConnection) {
   c.race_id = 6;
   c.duration = 7;
   c.laps = 8;
-  c.drop_delay = 9;
-  c.latest_server_tick = 10;
+  c.gate_delay = 9;
+  c.server_tick = 10;
   c.server_tick_estimate = 11;
-  c.reported_gates = 12;
+  c.last_gate_count = 12;
   c.next_out_sequence = 13;
   c.next_in_sequence = 14;
   c.last_send = 15;
@@ -602,12 +628,13 @@ TEST_F(NetClientTest, ResetClearsTheConnection) {
   net_send_reliable(19, "hello", 5);
   net_reset();
   EXPECT_EQ(c.socket, -1);
+  EXPECT_FALSE(net_online());
   EXPECT_EQ(c.slot, 160);
   EXPECT_EQ(c.start_position, 160);
   EXPECT_EQ(c.server_name, nullptr);
   EXPECT_EQ(c.state, NET_CONTACTING);
   for (uint32_t v : {c.connection_id, c.race_id, c.next_out_sequence, c.next_in_sequence}) EXPECT_EQ(v, 0u);
-  for (int v : {c.duration, c.laps, c.drop_delay, c.latest_server_tick, c.server_tick_estimate, c.reported_gates,
+  for (int v : {c.duration, c.laps, c.gate_delay, c.server_tick, c.server_tick_estimate, c.last_gate_count,
                 c.info_changed, c.no_arcade, c.send_ready})
     EXPECT_EQ(v, 0);
   EXPECT_EQ(c.last_send, 0);

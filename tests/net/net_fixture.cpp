@@ -87,7 +87,7 @@ void NetTest::SetUp() {
   net_password_set(nullptr);
   net_client.lag = 0;
   net_client.loss = 0;
-  net_client.track_name = nullptr;
+  net_client.track = nullptr;
   net_client.next_part = 0;  // a time of an earlier test's clock
   memset(net_client.riders, 0, sizeof net_client.riders);
   memset(net_client.lineup, 0, sizeof net_client.lineup);

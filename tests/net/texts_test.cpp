@@ -62,10 +62,10 @@ TEST(NetTexts, ParseRiderInfo) {
     net_parse_rider_info(9, c.text);
     const NetRiderInfo& info = net_client.riders[9];
     EXPECT_EQ(text_of(info.bike), c.bike) << c.text;
-    EXPECT_EQ(text_of(info.body), c.body) << c.text;
-    EXPECT_EQ(text_of(info.bike_look), c.bike_look) << c.text;
-    EXPECT_EQ(text_of(info.wheels), c.wheels) << c.text;
-    EXPECT_EQ(text_of(info.head), c.head) << c.text;
+    EXPECT_EQ(text_of(info.looks[NET_LOOK_BODY]), c.body) << c.text;
+    EXPECT_EQ(text_of(info.looks[NET_LOOK_BIKE]), c.bike_look) << c.text;
+    EXPECT_EQ(text_of(info.looks[NET_LOOK_WHEELS]), c.wheels) << c.text;
+    EXPECT_EQ(text_of(info.looks[NET_LOOK_HEAD]), c.head) << c.text;
     EXPECT_STREQ(info.number, c.number) << c.text;
     EXPECT_EQ(text_of(info.name), c.name) << c.text;
   }
