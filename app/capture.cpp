@@ -78,13 +78,11 @@ int screenshot_number_next() {
 void screenshot_request() { capture.screenshots_due++; }
 
 int screenshot_save(int n, const unsigned char* pixels, int width, int height) {
-  char name[64], message[96];
-  snprintf(name, sizeof name, "screenshot%03d.png", n);
-  char data_name[sizeof name + 1];
-  snprintf(data_name, sizeof data_name, "@%s", name);
+  char data_name[32];
+  snprintf(data_name, sizeof data_name, "@screenshot%03d.png", n);
   int saved = pixels && image_write_png_rgb(data_name, pixels, width, height);
-  snprintf(message, sizeof message, saved ? "Saved \"%s\"" : "Can't save \"%s\"", name);
-  console_print(message);
+  if (saved) console_printf("Saved \"%s\"", data_name + 1);
+  else console_printf("Can't save \"%s\"", data_name + 1);
   return saved;
 }
 

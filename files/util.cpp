@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +56,15 @@ int console_print(const char* text) {
   if (console_ring.shown < message_lines) console_ring.shown++;
   console_ring.hide_time = main_loop.app_time + 2.0;
   return console_ring.shown;
+}
+
+int console_printf(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return console_print(text);
 }
 
 void fatal_out_of_memory() {

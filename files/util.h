@@ -26,6 +26,8 @@ void console_clear();
 // Logs the text as one line and puts its first 127 characters on the HUD.
 // Returns the new shown count.
 int console_print(const char* text);
+// console_print of a formatted text, cut to 1023 characters.
+int console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Never returns null: when memory runs out the audio and the window are
 // closed, the "Out of virtual memory" box is shown and the game ends with 1.

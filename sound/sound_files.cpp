@@ -1,7 +1,6 @@
 #include "sound/sound_files.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,16 +23,6 @@ Stream* file_open_for_reading(const char* name) { return stream_open(name, "rb")
 bool sound_name_usable(const char* name) { return name && name[0] == '@' && data_name_valid(name + 1); }
 
 Stream* sound_name_open(const char* name) { return sound_name_usable(name) ? sound_file_open(name) : nullptr; }
-
-void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void print_error(const char* format, ...) {
-  char text[600];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  console_print(text);
-}
 
 // ---- samples ----
 
@@ -88,7 +77,20 @@ float* samples_read(Stream* stream, int* count) {
 
 SoundTable* table_cache = nullptr;
 
-bool key_read(Stream* stream, float* key) { return stream_scanf(stream, " %f", key) == 1 && std::isfinite(*key); }
+// The rpm keys of the rows or the load keys of the columns, each stored in
+// every cell of its row or column; false when one is missing or not finite.
+bool keys_read(Stream* stream, SoundTable* table, bool rows) {
+  int count = rows ? table->rows : table->columns, across = rows ? table->columns : table->rows;
+  for (int i = 0; i < count; i++) {
+    float key = 0;
+    if (stream_scanf(stream, " %f", &key) != 1 || !std::isfinite(key)) return false;
+    for (int j = 0; j < across; j++) {
+      SoundCell& cell = rows ? table->cells[i * table->columns + j] : table->cells[j * table->columns + i];
+      (rows ? cell.row_key : cell.column_key) = key;
+    }
+  }
+  return true;
+}
 
 void remaps_free(SoundTable* table) {
   for (int i = 0; i < table->rows * table->columns; i++) free(table->cells[i].remap);
@@ -104,7 +106,7 @@ bool cell_read(Stream* stream, SoundCell* cell, int row, int column) {
   int count = 0;
   if (read == 2 && std::isfinite(cycles)) samples = sound_samples_get(name, &count);
   if (!samples) {
-    print_error("(%d, %d) Error reading '%.512s'", row, column, name);
+    console_printf("(%d, %d) Error reading '%.512s'", row, column, name);
     return false;
   }
   // Fewer than one cycle would divide by zero in the synthesis.
@@ -115,7 +117,7 @@ bool cell_read(Stream* stream, SoundCell* cell, int row, int column) {
     int entry = 0;
     if (stream_scanf(stream, " %d", &entry) != 1) {
       zent_vector_free(&remap);
-      print_error("(%d, %d) Bad remap entry", row, column);
+      console_printf("(%d, %d) Bad remap entry", row, column);
       return false;
     }
     if (entry == -1) break;
@@ -208,7 +210,7 @@ void table_line(EngineProfile* profile, const char* rest) {
   name[n] = '\0';
   const SoundTable* table = sound_table_get(name);
   if (table) profile->table = table;
-  else print_error("Error reading '%.512s'", name);
+  else console_printf("Error reading '%.512s'", name);
   free(name);
 }
 
@@ -259,21 +261,9 @@ SoundTable* sound_table_read(Stream* stream, const char* name) {
   table->rows = rows;
   table->columns = columns;
 
-  for (int r = 0; r < rows; r++) {
-    float key = 0;
-    if (!key_read(stream, &key)) {
-      sound_table_free(table);
-      return nullptr;
-    }
-    for (int c = 0; c < columns; c++) table->cells[r * columns + c].row_key = key;
-  }
-  for (int c = 0; c < columns; c++) {
-    float key = 0;
-    if (!key_read(stream, &key)) {
-      sound_table_free(table);
-      return nullptr;
-    }
-    for (int r = 0; r < rows; r++) table->cells[r * columns + c].column_key = key;
+  if (!keys_read(stream, table, true) || !keys_read(stream, table, false)) {
+    sound_table_free(table);
+    return nullptr;
   }
   for (int r = 0; r < rows; r++) {
     for (int c = 0; c < columns; c++) {

@@ -1,7 +1,6 @@
 #include "terrain/terrain_files.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,16 +26,6 @@
 #include "terrain/tileinfo.h"
 
 namespace {
-
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void say(const char* format, ...) {
-  char text[1100];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  console_print(text);
-}
 
 void* zeroed(size_t count, size_t size) {
   void* block = alloc_or_die(count * size);
@@ -215,7 +204,7 @@ int read_shading(Terrain* t, const char* folder) {
     return 0;
   }
   if (result == IMAGE_WRONG_SIZE) {
-    say("Bad shading dimensions (%dx%d)", w, h);
+    console_printf("Bad shading dimensions (%dx%d)", w, h);
     return 0;
   }
   if (halve) {
@@ -254,7 +243,7 @@ int read_tiles(Terrain* t, const char* folder) {
   stream_close(stream);
   if (t->tile_count == 0) {
     // Every tile map entry must name a tile.
-    say("No ground tiles in '%.900s'", folder);
+    console_printf("No ground tiles in '%.900s'", folder);
     return 0;
   }
   return 1;
@@ -397,7 +386,7 @@ int save_begin(SaveFile* f, const char* track_folder, const char* name) {
   snprintf(f->temporary, sizeof f->temporary, "%s.tmp", f->final_name);
   f->ok = 1;
   f->stream = stream_open(f->temporary, "wb");
-  if (!f->stream) say("Can't open '%s'", name);
+  if (!f->stream) console_printf("Can't open '%s'", name);
   return f->stream != nullptr;
 }
 
@@ -415,7 +404,7 @@ int save_end(SaveFile* f, const char* name) {
   if (stream_flush(f->stream) != 0) f->ok = 0;
   stream_close(f->stream);
   if (f->ok && !file_replace(f->temporary, f->final_name)) f->ok = 0;
-  if (!f->ok) say("Error writing '%s'", name);
+  if (!f->ok) console_printf("Error writing '%s'", name);
   return f->ok;
 }
 
@@ -484,7 +473,7 @@ Stream* track_file_open(const char* folder, const char* name, const char* mode, 
   char path[2048];
   snprintf(path, sizeof path, "%s/%s", folder, name);
   Stream* stream = stream_open(path, mode);
-  if (!stream && complain) say("Can't open '%.950s'", path);
+  if (!stream && complain) console_printf("Can't open '%.950s'", path);
   return stream;
 }
 
