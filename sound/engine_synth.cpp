@@ -19,6 +19,7 @@ const int RING_MASK = ENGINE_RING - 1;
 const int32_t CYCLE = 1 << 24;
 const float SAMPLE_LIMIT = 16;  // before the conversion to 8 bits
 const float MAX_CYCLE_HZ = 44100;  // at most one firing cycle starts per sample
+const int PIPE_RUN = 512;  // samples whose pipe is summed at once, at most
 
 // v clamped into low..high, with a value that is not a number taken as low.
 float clampf(float v, float low, float high) {
@@ -162,27 +163,49 @@ void engine_sound_generate(EngineSynth* synth, int n, float rpm, float torque) {
   if (!std::isfinite(rpm)) rpm = 0;
   float load = engine_sound_load(&synth->profile, torque);
   int32_t a = phase_step(synth->cycle_hz);
-  const int32_t* offsets = synth->profile.tap_offsets;
-  const float* gains = synth->profile.tap_gains;
   float* ring = synth->ring;
   int w = synth->write_pos & RING_MASK;
-  for (int k = 0; k < n; k++) {
-    float s = 0;
-    for (int tap = 0; tap < ENGINE_PIPE_TAPS; tap++) s += gains[tap] * ring[(w + offsets[tap]) & RING_MASK];
-    for (EngineVoice& v : synth->voices) {
-      uint32_t at = v.phase >> 10;
-      // A cycle a sample longer than its recording reads the last sample again.
-      if (at >= static_cast<uint32_t>(v.sample_count)) at = static_cast<uint32_t>(v.sample_count - 1);
-      s += v.weight * v.samples[at];
-      v.phase += v.step;
+
+  // The pipe of a run of samples no longer than its shortest tap reads only
+  // samples written before the run, so it is summed a tap at a time over
+  // the whole run, in the same order as sample by sample. A tap of delay 0
+  // reads the sample it is about to replace, 32768 samples old.
+  int active[ENGINE_PIPE_TAPS], taps = 0, run_limit = PIPE_RUN;
+  for (int t = 0; t < ENGINE_PIPE_TAPS; t++) {
+    if (synth->profile.tap_gains[t] == 0) continue;
+    active[taps++] = t;
+    int delay = ENGINE_RING - synth->profile.tap_offsets[t];
+    if (delay == 0) delay = ENGINE_RING;
+    if (delay < run_limit) run_limit = delay;
+  }
+  float pipe[PIPE_RUN];
+  for (int k = 0; k < n;) {
+    int run = n - k < run_limit ? n - k : run_limit;
+    for (int i = 0; i < run; i++) pipe[i] = 0;
+    for (int t = 0; t < taps; t++) {
+      float g = synth->profile.tap_gains[active[t]];
+      int from = (w + synth->profile.tap_offsets[active[t]]) & RING_MASK;
+      int first = ENGINE_RING - from < run ? ENGINE_RING - from : run;
+      for (int i = 0; i < first; i++) pipe[i] += g * ring[from + i];
+      for (int i = first; i < run; i++) pipe[i] += g * ring[i - first];
     }
-    ring[w] = sample_clamp(s);
-    synth->cycle_phase += a;
-    if (synth->cycle_phase >= CYCLE) {
-      a = cycle_start(synth, k, n, rpm, load);
-      synth->cycle_phase -= CYCLE;
+    for (int i = 0; i < run; i++, k++) {
+      float s = pipe[i];
+      for (EngineVoice& v : synth->voices) {
+        uint32_t at = v.phase >> 10;
+        // A cycle a sample longer than its recording reads the last sample again.
+        if (at >= static_cast<uint32_t>(v.sample_count)) at = static_cast<uint32_t>(v.sample_count - 1);
+        s += v.weight * v.samples[at];
+        v.phase += v.step;
+      }
+      ring[w] = sample_clamp(s);
+      synth->cycle_phase += a;
+      if (synth->cycle_phase >= CYCLE) {
+        a = cycle_start(synth, k, n, rpm, load);
+        synth->cycle_phase -= CYCLE;
+      }
+      w = (w + 1) & RING_MASK;
     }
-    w = (w + 1) & RING_MASK;
   }
   synth->write_pos = w;
   synth->last_rpm = rpm;

@@ -141,6 +141,15 @@ TEST_F(SynthTest, TheTapsReadTheRingAtTheirDelays) {
     if (k == 250) expected = -0.25f;       // two paths of 250 samples
     ASSERT_EQ(synth->ring[w + k], expected) << k;
   }
+  // A tap of one sample's delay echoes every sample into the next, across
+  // the whole block.
+  silence_pipe(synth.get());
+  synth->profile.tap_offsets[9] = 32768 - 1;
+  synth->profile.tap_gains[9] = 0.5f;
+  int start = synth->write_pos;
+  synth->ring[(start - 1) & 32767] = 1;
+  engine_sound_generate(synth.get(), 1000, 1000, 0);
+  for (int k = 0; k < 40; k++) ASSERT_EQ(synth->ring[(start + k) & 32767], std::ldexp(1.0f, -(k + 1))) << k;
   // A tap of delay 0 reads the sample it is about to replace, 32768 samples old.
   silence_pipe(synth.get());
   synth->profile.tap_offsets[0] = 32768;
