@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "files/index.h"
+#include "files/paths.h"
+#include "physics/engine.h"
+#include "physics/setters.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/mixer.h"
 #include "render/listener.h"
+#include "support/physics_harness.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -417,6 +422,68 @@ TEST_F(SynthTest, ThePlacementReachesTheStream) {
   synth->gain = 0;
   engine_sound_render(synth.get(), &s, &ear, 1);
   EXPECT_EQ(voice->volume, 0);
+}
+
+// Two bikes revving on a flat ground, heard through the readback driver as
+// the frame loop hears them, one of them silenced after a while.
+TEST(EngineSoundRiderTest, EveryBikeIsHeard) {
+  TempFolder home;
+  EnvGuard log("ZENT_LOGFILE", "/dev/null");
+  EnvGuard options("ZENT_OPTIONS", "");
+  EnvGuard user("XDG_DATA_HOME", home.path.c_str());
+  EnvGuard data("VL_HOME", VELMORA_BUILD_DIR);
+  zent_options_reset_for_test();
+  search_folders_reset_for_test();
+  file_index_reset_for_test();
+  PhysicsHarness harness;
+  Rider* riders[RACE_SLOTS] = {};
+  riders[0] = harness.add_rider(0, "crf450(2013)", 40, 40);
+  riders[5] = harness.add_rider(5, "kx125", 60, 40);
+  ZentAudio* audio = zent_audio_open_readback(nullptr, 88320, 690);
+  ASSERT_NE(audio, nullptr);
+  main_loop.audio = audio;
+  engine_sound_setup(&engine_synths[0], riders[0], nullptr);
+  engine_sound_setup(&engine_synths[5], riders[5], nullptr);
+  ASSERT_STREQ(rider_engine_class(riders[5]), "125");
+  EXPECT_EQ(engine_synths[5].profile.cycles_per_revolution, 1.0f);
+  sound_listener = SoundListener{};
+  sound_listener.position[0] = 50;
+  sound_listener.position[2] = 40;
+  sound_listener.rotation[0] = sound_listener.rotation[4] = sound_listener.rotation[8] = 1;
+
+  int loud[2] = {0, 0};  // left, right
+  for (int frame = 0; frame < 24; frame++) {
+    for (Rider* r : {riders[0], riders[5]}) {
+      rider_set_clutch(r, 0);
+      rider_set_throttle(r, 1);
+    }
+    engine_sound_synth(riders[0], &engine_synths[0], 1);
+    engine_sound_synth(riders[5], &engine_synths[5], frame < 12 ? 1.0f : 0.0f);
+    zent_audio_update(audio);
+    for (int tick = 0; tick < 4; tick++) {
+      harness.step();
+      const unsigned char* b = zent_audio_render(audio);
+      if (frame < 8 || frame >= 12) continue;
+      for (int f = 0; f < 690; f++) {
+        loud[0] = std::max(loud[0], std::abs(b[2 * f] - 128));
+        loud[1] = std::max(loud[1], std::abs(b[2 * f + 1] - 128));
+      }
+    }
+  }
+  EXPECT_GT(rider_engine_rpm(riders[0]), 3000);
+  // The 450 to the listener's left, the 125 to its right: both heard.
+  EXPECT_GT(loud[0], 5);
+  EXPECT_GT(loud[1], 5);
+  EXPECT_GT(reinterpret_cast<ZentVoice*>(engine_synths[0].stream)->volume, 10000);
+  EXPECT_EQ(reinterpret_cast<ZentVoice*>(engine_synths[5].stream)->volume, 0) << "silenced";
+  engine_sounds_free();
+  EXPECT_EQ(engine_synths[0].stream, nullptr);
+  zent_audio_close(audio);
+  main_loop.audio = nullptr;
+  zent_options_reset_for_test();
+  sound_caches_reset_for_test();
+  search_folders_reset_for_test();
+  file_index_reset_for_test();
 }
 
 }  // namespace
