@@ -1,15 +1,29 @@
-# velmora_subsystem(NAME): the static library of one subsystem folder, made of
-# every .cpp in it. Subsystems reach each other through headers included from
-# the top of the tree ("platform/log.h"); the executables link every library
-# as one group, so the order of the folders does not matter at link time.
+# velmora_subsystem(NAME [BASE file.cpp ...]): the static library of one
+# subsystem folder, made of every .cpp in it. Subsystems reach each other
+# through headers included from the top of the tree ("platform/log.h"); the
+# executables link every library as one group, so the order of the folders
+# does not matter at link time. The files named after BASE form a second
+# library, velmora_NAME_base: the part of the subsystem that lower folders
+# call, so that the rest may call those folders without a cycle.
 function(velmora_subsystem name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "BASE")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  add_library(velmora_${name} STATIC ${sources})
-  target_include_directories(velmora_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(velmora_${name} PUBLIC
-    PkgConfig::SDL2 PkgConfig::ODE OpenGL::GL PNG::PNG ZLIB::ZLIB Threads::Threads m)
-  set_property(GLOBAL APPEND PROPERTY VELMORA_LIBS velmora_${name})
+  set(libraries ${name})
+  if(arg_BASE)
+    list(TRANSFORM arg_BASE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(REMOVE_ITEM sources ${arg_BASE})
+    list(APPEND libraries ${name}_base)
+    set(${name}_base_sources ${arg_BASE})
+  endif()
+  set(${name}_sources ${sources})
+  foreach(library ${libraries})
+    add_library(velmora_${library} STATIC ${${library}_sources})
+    target_include_directories(velmora_${library} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(velmora_${library} PUBLIC
+      PkgConfig::SDL2 PkgConfig::ODE OpenGL::GL PNG::PNG ZLIB::ZLIB Threads::Threads m)
+    set_property(GLOBAL APPEND PROPERTY VELMORA_LIBS velmora_${library})
+  endforeach()
 endfunction()
 
 # velmora_tests(FOLDER DIR): one GoogleTest executable per test folder.

@@ -1,7 +1,8 @@
 // The camera of the frame being drawn, stored by the world drawing: the
 // engine sounds are heard from it and the model levels of detail are
 // measured from it. The sounds are rendered after the frame, so they hear
-// the frame drawn last.
+// the frame drawn last. The camera views set its velocity, for the Doppler
+// shift.
 #pragma once
 
 struct SoundListener {
