@@ -48,11 +48,11 @@ struct BikeParts {
 #define BIKE_PARTS(base) BIKE_PARTS_SKIN(base, "@" base ".png")
 
 constexpr float REST_POSE[BIKE_REST_POSE_POINTS][3] = {
-    {-1.456f, 0.875f, 0.01f}, {1.456f, 0.875f, 0.01f},  // hands
-    {-0.556f, 0.875f, 0.01f}, {0.556f, 0.875f, 0.01f},  // shoulders
-    {-0.269f, -2.208f, 0.01f}, {0.269f, -2.208f, 0.01f},  // feet
-    {-0.269f, -0.88f, 0.01f}, {0.269f, -0.88f, 0.01f},  // hips
-    {0.0f, -0.88f, 0.01f},  // pelvis
+    {-1.456f, 0.875f, 0.01f}, {1.456f, 0.875f, 0.01f},  // forearms, about the elbows
+    {-0.556f, 0.875f, 0.01f}, {0.556f, 0.875f, 0.01f},  // upper arms, about the shoulders
+    {-0.269f, -2.208f, 0.01f}, {0.269f, -2.208f, 0.01f},  // shins, about the knees
+    {-0.269f, -0.88f, 0.01f}, {0.269f, -0.88f, 0.01f},  // thighs, about the hips
+    {0.0f, -0.88f, 0.01f},  // torso, about the hips' middle
 };
 
 struct TorqueTable {

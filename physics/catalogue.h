@@ -91,8 +91,10 @@ struct BikeModel {
   float grip_point[2][3];      // in the fork upper's frame
   float peg_point[2][3];       // in the frame body's frame
   float upper_arm_length, forearm_length, thigh_length, shin_length;
-  // The rider model's rest pose: hands, shoulders, feet, hips (left, right)
-  // and the pelvis. One table shared by every model.
+  // The rider model's rest pose: the centres of its nine bones in bone
+  // order, left before right: the elbows (forearms), the shoulders (upper
+  // arms), the knees (shins), the hips (thighs) and the hips' middle (the
+  // torso). One table shared by every model.
   const float (*rest_pose)[3];
 };
 
