@@ -23,7 +23,7 @@ int billboards_key(Billboard* list, int count, const float camera_position[3], c
   for (int i = 0; i < count; i++) {
     Billboard& b = list[i];
     if (!b.texture || !b.tint[3]) continue;
-    float extra = i < BILLBOARD_PARTICLES ? b.width_factor * b.height : 0;
+    float extra = i < PARTICLE_BILLBOARDS ? b.width_factor * b.height : 0;
     if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.z) || !std::isfinite(extra)) continue;
     b.sort_key = billboard_depth_key(axis, {b.x, b.y, b.z}, extra);
     if (b.sort_key < camera_key) buffer[kept++] = i;

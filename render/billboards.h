@@ -15,9 +15,6 @@
 
 struct Billboard;
 
-// The first billboards of a track move the roost particles.
-enum { BILLBOARD_PARTICLES = 2000 };
-
 // The depth key of a point along the camera's backward axis: 1024 steps a
 // foot from 2^24, held within 0..2^31 - 1.
 int32_t billboard_depth_key(Vec3 axis, Vec3 point, float extra);

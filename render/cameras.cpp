@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "race/cameras.h"
 #include "render/vec3.h"
 
 ZentVector camera_keys = {nullptr, 0, 0, int(sizeof(CameraKey))};
 int keycam_mode = 0;
+int camera_selection = -1;
+
 
 namespace {
 

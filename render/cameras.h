@@ -13,16 +13,6 @@
 
 #include "platform/log.h"
 
-// Stand-in until the track's cameras file lands: the record of a trackside
-// camera, which the free spectator camera shares.
-struct TrackCamera {
-  float x, y, z;
-  float yaw, pitch;
-  float yaw_rate, pitch_rate;  // rad/s
-  float fov;                   // degrees
-  float autofovsize;           // ft; 0 or less: a fixed field of view
-};
-
 // One key frame of the key-frame camera.
 struct CameraKey {
   float position[3];
@@ -30,6 +20,13 @@ struct CameraKey {
   float fov;          // degrees
   int32_t tick;
 };
+
+struct TrackCamera;
+
+// The spectator camera shown: -1 the free camera, 0 and up a trackside
+// camera of the track's list (process-wide; the digit keys and the
+// switching at timing gates set it).
+extern int camera_selection;
 
 // The keys, sorted by tick; they live for the whole run.
 extern ZentVector camera_keys;

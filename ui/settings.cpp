@@ -247,3 +247,12 @@ void settings_reset_defaults() {
 }
 
 RiderChoice rider_choice = {"999", "Kip Sarno", "450sxf(2013)", nullptr, nullptr, nullptr, nullptr};
+
+int hide_rider = 0;
+float ghost_fade_distance = 10;
+int billboard_optimize_lookahead = 8;
+float first_person_height = 0;
+float first_person_angle = 0;
+float third_person_distance = 10;
+float third_person_height = 5;
+int rigid_camera = 0;

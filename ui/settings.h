@@ -105,3 +105,15 @@ struct RiderChoice {
 };
 
 extern RiderChoice rider_choice;
+
+// Settings of the drawing and the cameras not yet in the catalogue: plain
+// values with their catalogue defaults until the settings catalogue makes
+// them widgets. Choices hold the option's index.
+extern int hide_rider;                    // "Hide Rider": "No" (0), "Yes"
+extern float ghost_fade_distance;         // "Ghost Fade Distance", 0..40 ft (10)
+extern int billboard_optimize_lookahead;  // 8
+extern float first_person_height;         // "1st Person Height", 0..1 (0)
+extern float first_person_angle;          // "1st Person Angle", 0..40 degrees (0)
+extern float third_person_distance;       // (10 ft)
+extern float third_person_height;         // (5 ft)
+extern int rigid_camera;                  // "Rigid 3rd person camera": "No" (0), "Yes"

@@ -20,7 +20,7 @@ const float ORIGIN[3] = {0, 0, 0};
 // A list with the particles' reserved entries first (hidden), then the
 // track's own billboards.
 struct Sprites {
-  std::vector<Billboard> list = std::vector<Billboard>(BILLBOARD_PARTICLES);
+  std::vector<Billboard> list = std::vector<Billboard>(PARTICLE_BILLBOARDS);
   std::vector<int32_t> buffer;
   int add(float x, float z, unsigned texture, float width = 1, float height = 1) {
     Billboard b = {};

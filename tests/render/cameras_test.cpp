@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "race/cameras.h"
 #include "render/vec3.h"
 
 namespace {
