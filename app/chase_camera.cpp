@@ -65,12 +65,10 @@ void chase_camera_place(const Terrain* terrain, Vec3 T, Vec3 d, float distance, 
   Vec3 across = normalise_or(horizontal(d), {0, 0, 1});
   Vec3 E = T + across * distance;
   E.y = std::max(terrain_height_disc(terrain, E.x, E.z, 10) + 5, T.y + height);
-  Vec3 b = E - T;
-  Vec3 back = normalise_or(b, {0, 0, 1});
-  Vec3 right = normalise_or({b.z, 0, -b.x}, {across.z, 0, -across.x});
-  Vec3 up = normalise_or({-b.x * b.y, b.x * b.x + b.z * b.z, -b.y * b.z}, cross(back, right));
   vec3_store(E, position);
-  rotation_from_columns(rotation, right, up, back);
+  float target[3];
+  vec3_store(T, target);
+  camera_look_at(position, target, rotation);
 }
 
 Vec3 chase_local_direction(Vec3 z, Vec3 v, int rigid) {

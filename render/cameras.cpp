@@ -58,6 +58,14 @@ void matrix_from_quat(float out[9], float w, float x, float y, float z) {
   out[8] = 1 - 2 * x * x - 2 * y * y;
 }
 
+void camera_look_at(const float eye[3], const float target[3], float out[9]) {
+  Vec3 b = vec3(eye) - vec3(target);
+  Vec3 back = normalise_or(b, {0, 0, 1});
+  Vec3 right = normalise_or({b.z, 0, -b.x}, {1, 0, 0});
+  Vec3 up = normalise_or({-b.x * b.y, b.x * b.x + b.z * b.z, -b.y * b.z}, cross(back, right));
+  rotation_from_columns(out, right, up, back);
+}
+
 void quat_from_yaw_pitch(float out[4], float yaw, float pitch) {
   float sy = std::sin(yaw / 2), cy = std::cos(yaw / 2), sp = std::sin(pitch / 2), cp = std::cos(pitch / 2);
   out[0] = cy * sp;

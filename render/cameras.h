@@ -36,6 +36,10 @@ extern int keycam_mode;
 void matrix_from_yaw_pitch(float out[9], float pitch, float yaw);
 // The row-major rotation of the unit quaternion (w, x, y, z).
 void matrix_from_quat(float out[9], float w, float x, float y, float z);
+// The rotation of a camera at eye looking at target with +y up (right
+// level); a camera straight above or below keeps a level right axis along
+// x.
+void camera_look_at(const float eye[3], const float target[3], float out[9]);
 // The quaternion (x, y, z, w) of a free camera's yaw and pitch, as keys
 // store it.
 void quat_from_yaw_pitch(float out[4], float yaw, float pitch);

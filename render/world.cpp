@@ -78,7 +78,9 @@ void sky_draw() {
   glDepthMask(GL_TRUE);
 }
 
-void sun_set() {
+}  // namespace
+
+void sun_light_set() {
   const Lighting& l = track_lighting;
   float position[4] = {l.sun_vector[0], l.sun_vector[1], l.sun_vector[2], 0};
   float ambient[4] = {l.ambient[0], l.ambient[1], l.ambient[2], 1};
@@ -96,6 +98,8 @@ void sun_set() {
   float white[4] = {1, 1, 1, 1};
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
 }
+
+namespace {
 
 float frame_distance(const Rider* a, const Rider* b) {
   const dReal* p = dBodyGetPosition(a->body[BODY_FRAME]);
@@ -163,10 +167,15 @@ void world_draw(const float camera_position[3], const float R[9], float fov_degr
     glClear(GL_DEPTH_BUFFER_BIT);
     sky_draw();
   }
+  // The programs read the fog's density whether fog is on or not, and GL's
+  // own density is 1: without fog it must be 0.
   bool fog = track_sky.fog_density > 0;
-  if (fog) glEnable(GL_FOG);
+  if (fog)
+    glEnable(GL_FOG);
+  else
+    glFogf(GL_FOG_DENSITY, 0);
   glTranslatef(-camera_position[0], -camera_position[1], -camera_position[2]);
-  sun_set();
+  sun_light_set();
 
   pass_begin(PASS_GROUND);
   terrain_draw(terrain);

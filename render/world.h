@@ -16,6 +16,10 @@ void world_draw(const float camera_position[3], const float camera_rotation[9], 
 // model-view matrix at identity.
 void flares_draw(const float camera_position[3], const float camera_rotation[9]);
 
+// Light 0 as the track's sun (the model-view matrix holding the camera),
+// the light model's ambient light and a white material.
+void sun_light_set();
+
 // The sky box's scale: its corners stay inside the far plane.
 float sky_scale(float far_plane);
 
