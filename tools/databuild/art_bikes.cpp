@@ -447,6 +447,12 @@ int art_bikes_step(DataBuild* build) {
       if (!art_stage(build, w + VARIANT_NAMES[v] + ".png", png_bytes(livery_image(w.c_str(), v), tags.c_str())))
         return build_fail("art_bikes", w);
     }
+  // One livery with the maps of the shader programs: the paint's edges in
+  // relief and a glossy shine.
+  ArtImage livery = livery_image("crf450", 0);
+  if (!art_stage(build, "crf450_norm.png", png_bytes(normal_map_from(livery, 1.2f, 0.03f, 81), nullptr)) ||
+      !art_stage(build, "crf450_spec.png", png_bytes(specular_map_from(livery, 0.8f, 40), nullptr)))
+    return build_fail("art_bikes", "crf450 maps");
   if (!stage_model("front_wheel.qm", wheel_model(true, true)) || !stage_model("front_wheel_lod6.qm", wheel_model(true, false)) ||
       !stage_model("rear_wheel.qm", wheel_model(false, true)) || !stage_model("rear_wheel_lod6.qm", wheel_model(false, false)))
     return build_fail("art_bikes", "wheels");

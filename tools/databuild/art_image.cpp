@@ -191,3 +191,59 @@ std::string ppm_bytes(const ArtImage& im) {
     }
   return out;
 }
+
+namespace {
+
+float brightness(const ArtImage& im, int x, int y) {
+  x = (x % im.width + im.width) % im.width;
+  y = (y % im.height + im.height) % im.height;
+  Rgba c = image_get(im, x, y);
+  return (0.299f * float(c.r) + 0.587f * float(c.g) + 0.114f * float(c.b)) / 255;
+}
+
+uint8_t unit_byte(float v) {
+  float b = (v + 1) * 127.5f;
+  return uint8_t(b < 0 ? 0 : b > 255 ? 255 : b + 0.5f);
+}
+
+}  // namespace
+
+ArtImage normal_map_from(const ArtImage& colour, float depth, float grain, uint32_t seed) {
+  int w = colour.width, h = colour.height;
+  std::vector<float> height(size_t(w) * size_t(h));
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      height[size_t(y) * size_t(w) + size_t(x)] =
+          brightness(colour, x, y) + grain * fractal2(float(x) / 3, float(y) / 3, 2, seed);
+  auto at = [&](int x, int y) {
+    x = (x % w + w) % w;
+    y = (y % h + h) % h;
+    return height[size_t(y) * size_t(w) + size_t(x)];
+  };
+  ArtImage out = image_make(w, h, 3, rgba(128, 128, 255));
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      // Sobel slopes of the relief.
+      float dx = (at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1)) -
+                 (at(x - 1, y - 1) + 2 * at(x - 1, y) + at(x - 1, y + 1));
+      float dy = (at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1)) -
+                 (at(x - 1, y - 1) + 2 * at(x, y - 1) + at(x + 1, y - 1));
+      float nx = -dx * depth, ny = dy * depth, nz = 1;
+      float l = std::sqrt(nx * nx + ny * ny + nz * nz);
+      image_set(&out, x, y, rgba(unit_byte(nx / l), unit_byte(ny / l), unit_byte(nz / l)));
+    }
+  return out;
+}
+
+ArtImage specular_map_from(const ArtImage& colour, float shine, float exponent) {
+  ArtImage out = image_make(colour.width, colour.height, 4, rgba(0, 0, 0, 0));
+  float a = exponent / 128 * 255;
+  uint8_t alpha = uint8_t(a < 0 ? 0 : a > 254 ? 254 : a);
+  for (int y = 0; y < colour.height; y++)
+    for (int x = 0; x < colour.width; x++) {
+      float s = shine * (0.35f + 0.65f * brightness(colour, x, y)) * 255;
+      uint8_t v = uint8_t(s > 255 ? 255 : s);
+      image_set(&out, x, y, rgba(v, v, v, alpha));
+    }
+  return out;
+}

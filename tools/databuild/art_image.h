@@ -37,6 +37,14 @@ void image_grain(ArtImage* im, int x0, int y0, int x1, int y1, float size, float
 float noise2(float x, float y, uint32_t seed);
 float fractal2(float x, float y, int octaves, uint32_t seed);
 
+// The maps the shader programs read beside a colour map: a tangent-space
+// normal map (x, y, z as RGB, z up) from the colour's brightness as a relief
+// of the given depth with fine noise on top, and a specular map whose colour
+// is the shine (the brighter paint shining more) and whose alpha the
+// exponent / 128.
+ArtImage normal_map_from(const ArtImage& colour, float depth, float grain, uint32_t seed);
+ArtImage specular_map_from(const ArtImage& colour, float shine, float exponent);
+
 // The file bytes; text goes into a tEXt chunk when given.
 std::string png_bytes(const ArtImage& im, const char* text);
 std::string ppm_bytes(const ArtImage& im);

@@ -231,6 +231,21 @@ int art_rider_step(DataBuild* build) {
   uint32_t seed = 11;
   for (const GearFile& g : gear_files)
     if (!art_stage(build, g.name, png_bytes(gear_image(g.gear, seed++), nullptr))) return build_fail("art_rider", g.name);
+  // The stock gear and helmet have the maps of the shader programs: seams
+  // and fabric in relief, a dull shine; the helmet's shell glossy.
+  ArtImage gear = gear_image(gear_files[0].gear, 11);
+  ArtImage helmet = helmet_image(rgba(240, 240, 240), rgba(30, 70, 170), 15);
+  const struct {
+    const char* name;
+    ArtImage image;
+  } maps[] = {
+      {"rider_body_norm.png", normal_map_from(gear, 1.5f, 0.15f, 71)},
+      {"rider_body_spec.png", specular_map_from(gear, 0.25f, 12)},
+      {"rider_head_norm.png", normal_map_from(helmet, 1.0f, 0.02f, 73)},
+      {"rider_head_spec.png", specular_map_from(helmet, 0.9f, 60)},
+  };
+  for (const auto& m : maps)
+    if (!art_stage(build, m.name, png_bytes(m.image, nullptr))) return build_fail("art_rider", m.name);
   struct HelmetFile {
     const char* name;
     Rgba shell, stripe;

@@ -10,6 +10,7 @@
 #include "tools/databuild/art_image.h"
 #include "tools/databuild/art_mesh.h"
 #include "tools/databuild/art_text.h"
+#include "tools/databuild/sun.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ const float PI = 3.14159265f;
 // soft clouds, a glow toward the default sun, distant hills and brown ground
 // below the horizon.
 Rgba sky_colour(V3 d) {
-  V3 sun = normalise(v3(1, 1, 1));
+  V3 sun = normalise(v3(SAMPLE_SUN[0], SAMPLE_SUN[1], SAMPLE_SUN[2]));
   float az = std::atan2(d.x, -d.z);
   float hill = 0.03f + 0.05f * fractal2(az * 3 + 10, 0.5f, 3, 5);
   Rgba c;
@@ -38,7 +39,35 @@ Rgba sky_colour(V3 d) {
   }
   float glow = std::fmax(0.0f, dot(d, sun));
   c = rgba_mix(c, rgba(255, 250, 225), std::pow(glow, 24.0f) * 0.8f);
+  // The sun's disc, about 3 degrees across, every channel far above 223.
+  float edge = std::cos(1.5f * PI / 180);
+  if (glow > edge) c = rgba(255, 252, 240);
   return c;
+}
+
+// A lens flare's element: white, its shape in the alpha.
+ArtImage flare_image(int kind) {
+  const int size = 64;
+  ArtImage im = image_make(size, size, 4, rgba(255, 255, 255, 0));
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      float dx = (float(x) + 0.5f) / (size / 2) - 1, dy = (float(y) + 0.5f) / (size / 2) - 1;
+      float r = std::sqrt(dx * dx + dy * dy);
+      float a = 0;
+      if (kind == 0) {  // soft glow
+        a = std::pow(std::fmax(0.0f, 1 - r), 2.2f);
+      } else if (kind == 1) {  // ring
+        a = std::fmax(0.0f, 1 - std::fabs(r - 0.78f) / 0.12f) * 0.9f;
+      } else if (kind == 2) {  // disc with a soft rim
+        a = r < 0.8f ? 0.75f : std::fmax(0.0f, 0.75f * (1 - (r - 0.8f) / 0.2f));
+      } else {  // hexagon
+        float ax = std::fabs(dx), ay = std::fabs(dy);
+        float hex = std::fmax(ax * 0.8660254f + ay * 0.5f, ay);
+        a = hex < 0.8f ? 0.6f : std::fmax(0.0f, 0.6f * (1 - (hex - 0.8f) / 0.1f));
+      }
+      image_set(&im, x, y, rgba(255, 255, 255, int(std::fmin(1.0f, a) * 255 + 0.5f)));
+    }
+  return im;
 }
 
 // A cube face as the sky box draws it: image column 0 at the face's first
@@ -295,6 +324,12 @@ int art_world_step(DataBuild* build) {
       {"startgate.ppm", ppm_bytes(startgate_image())},
       {"haybale.qm", qm_text(haybale_model(), "")},
       {"haybale.png", png_bytes(straw_image(21), nullptr)},
+      {"haybale_norm.png", png_bytes(normal_map_from(straw_image(21), 2.5f, 0.2f, 91), nullptr)},
+      {"haybale_spec.png", png_bytes(specular_map_from(straw_image(21), 0.15f, 8), nullptr)},
+      {"flare-glow.png", png_bytes(flare_image(0), nullptr)},
+      {"flare-ring.png", png_bytes(flare_image(1), nullptr)},
+      {"flare-disc.png", png_bytes(flare_image(2), nullptr)},
+      {"flare-hex.png", png_bytes(flare_image(3), nullptr)},
       {"tuffblock.qm", qm_text(tuffblock_model(), "")},
       {"tuffblock.png", png_bytes(tuffblock_image(), nullptr)},
       {"banner.qm", qm_text(banner_model(), "")},

@@ -12,6 +12,7 @@
 #include "terrain/heightfield.h"
 #include "terrain/terrain.h"
 #include "tools/databuild/track_ground.h"
+#include "tools/databuild/sun.h"
 #include "tools/databuild/track_tiles.h"
 
 namespace {
@@ -20,7 +21,7 @@ const char STEP[] = "track";
 
 // The track's light as its "lighting" file says it; the sun vector is
 // written as given and made unit length on reading, as here.
-const float SUN[3] = {0.62f, 0.5f, -0.6f};
+const float* const SUN = SAMPLE_SUN;
 const float SUN_COLOUR[3] = {0.95f, 0.9f, 0.8f};
 const float AMBIENT[3] = {0.42f, 0.45f, 0.5f};
 const float GLOBAL_AMBIENT[3] = {0.2f, 0.2f, 0.22f};
@@ -47,6 +48,15 @@ std::string lighting_text() {
   text += "near_plane 0.25\n";
   text += "far_plane 6000\n";
   text += "dynamic_lighting 0\n";
+  // The sun's lens flare: a glow on the sun, then rings, discs and hexagons
+  // along the line through the screen centre.
+  text += "flare_element [ 0 1 ] [ 1 0.95 0.8 ] 0.3 @flare-glow.png\n";
+  text += "flare_element [ 0 0.55 ] [ 0.55 0.65 1 ] 0.07 @flare-ring.png\n";
+  text += "flare_element [ 0 0.25 ] [ 0.8 0.6 0.35 ] 0.04 @flare-disc.png\n";
+  text += "flare_element [ 0 -0.2 ] [ 0.45 0.8 0.55 ] 0.06 @flare-hex.png\n";
+  text += "flare_element [ 0 -0.55 ] [ 0.7 0.5 1 ] 0.11 @flare-ring.png\n";
+  text += "flare_element [ 0.03 -0.95 ] [ 0.9 0.7 0.45 ] 0.15 @flare-hex.png\n";
+  text += "flare_vector " + vector_text(SUN) + "\n";
   return text;
 }
 
