@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "render/gl_caps.h"
 #include "render/shader.h"
 #include "render/stats.h"
+#include "render/world.h"
 #include "support/gl_fixture.h"
 #include "terrain/compose_hw.h"
 #include "terrain/deform.h"
@@ -101,9 +103,14 @@ struct GroundGl : GlAssetsTest {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    if (sun) {
+      glFogf(GL_FOG_DENSITY, 0);
+      sun_light_set();
+    }
     terrain_draw(terrain);
     terrain_idle_update(terrain);
   }
+  bool sun = false;  // light 0 as the world frame sets it, for the terrain program
   int magenta(const std::vector<uint8_t>& px) const {
     int count = 0;
     for (size_t k = 0; k + 2 < px.size(); k += 3) count += px[k] == 255 && px[k + 1] == 0 && px[k + 2] == 255;
@@ -417,6 +424,10 @@ TEST_F(GroundGl, FramebufferErrorKeepsTheTexture) {
 // (the base value where no decal brings its own) composed beside it, and
 // the ground is drawn under the terrain program, switched back afterwards.
 TEST_F(GroundGl, DynamicLightingComposesNormalAndSpecularMaps) {
+  // The real programs, as the start-up builds them.
+  gl_caps.shaders_usable = 1;
+  shader_table_reset();
+  ASSERT_EQ(shaders_build(), 1);
   Lighting saved = track_lighting;
   track_lighting.dynamic_lighting = 1;
   ground_detail.terrain_shaders = 1;
@@ -451,6 +462,54 @@ TEST_F(GroundGl, DynamicLightingComposesNormalAndSpecularMaps) {
     }
   }
   save(read_back(), width, height, "dynamic_lighting");
+
+  // Lit by the sun through the terrain program: ground turned toward the
+  // sun is brighter than ground turned away.
+  sun = true;
+  float length = std::sqrt(track_lighting.sun_vector[0] * track_lighting.sun_vector[0] +
+                           track_lighting.sun_vector[1] * track_lighting.sun_vector[1] +
+                           track_lighting.sun_vector[2] * track_lighting.sun_vector[2]);
+  Vec toward_sun = {track_lighting.sun_vector[0] / length, track_lighting.sun_vector[1] / length,
+                    track_lighting.sun_vector[2] / length};
+  Vec target = roughest();
+  Vec eye = {target.x + 1, target.y + 180, target.z};
+  for (int k = 0; k < 60; k++) frame(eye, target);
+  std::vector<uint8_t> px = read_back();
+  save(px, width, height, "dynamic_lighting_sun");
+  float modelview[16], projection[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  std::vector<std::pair<float, int>> lit;  // how much each point faces the sun, its brightness
+  for (float dz = -80; dz <= 80; dz += 2) {
+    for (float dx = -80; dx <= 80; dx += 2) {
+      float x = target.x + dx, z = target.z + dz;
+      float n[3];
+      terrain_normal(terrain, x, z, n);
+      float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      float d = (n[0] * toward_sun.x + n[1] * toward_sun.y + n[2] * toward_sun.z) / nl;
+      float p[4] = {x, terrain_height(terrain, x, z), z, 1}, e[4] = {}, c[4] = {};
+      for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) e[i] += modelview[j * 4 + i] * p[j];
+      for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) c[i] += projection[j * 4 + i] * e[j];
+      int sx = int((c[0] / c[3] + 1) / 2 * float(width)), sy = int((c[1] / c[3] + 1) / 2 * float(height));
+      if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+      const uint8_t* q = &px[((size_t)sy * width + sx) * 3];
+      lit.push_back({d, q[0] + q[1] + q[2]});
+    }
+  }
+  ASSERT_GT(lit.size(), 400u);
+  std::sort(lit.begin(), lit.end());
+  size_t quarter = lit.size() / 4;
+  double away = 0, toward = 0;
+  for (size_t i = 0; i < quarter; i++) {
+    away += lit[i].second;
+    toward += lit[lit.size() - 1 - i].second;
+  }
+  EXPECT_GT(toward, away * 1.1) << lit[quarter].first << " " << lit[lit.size() - quarter].first;
+  shaders_delete_all();
+  shader_table_reset();
+  gl_caps.shaders_usable = 0;
 }
 
 // The whole track from high above, drawn from its coarsest nodes: no hole
