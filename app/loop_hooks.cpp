@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "app/net_hooks.h"
+#include "app/render_hooks.h"
 #include "app/sound_hooks.h"
 #include "platform/devices.h"
 #include "platform/log.h"
@@ -18,6 +19,7 @@ namespace {
 LoopHooks loop_hooks_default() {
   LoopHooks hooks{};
   hooks.projection_setup = frame_clear_default;
+  render_hooks_fill(&hooks);
   sound_hooks_fill(&hooks);
   net_hooks_fill(&hooks);
   return hooks;

@@ -87,6 +87,12 @@ int camera_key_add(const CameraKey* key) {
 
 void camera_keys_clear() { camera_keys.count = 0; }
 
+void camera_keys_create() {
+  if (!camera_keys.items) zent_vector_init(&camera_keys, int(sizeof(CameraKey)));
+}
+
+void camera_keys_free() { zent_vector_free(&camera_keys); }
+
 int keyframe_camera(const CameraKey* keys, int count, int now, float position[3], float rotation[9], float* fov) {
   if (count <= 0) return 0;
   int later = 0;

@@ -49,6 +49,9 @@ void quat_from_yaw_pitch(float out[4], float yaw, float pitch);
 int camera_key_add(const CameraKey* key);
 // Forgets every key.
 void camera_keys_clear();
+// The key list at start-up, and its memory at shut-down.
+void camera_keys_create();
+void camera_keys_free();
 
 // The key-frame camera at a tick: between the key before it and the first
 // key later than it, or the first or last key unchanged. 0 without keys.
