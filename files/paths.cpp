@@ -125,6 +125,12 @@ int file_replace(const char* from, const char* to) {
   return rename(from_path, to_path) == 0 ? 1 : 0;
 }
 
+int file_remove(const char* name) {
+  char path[512];
+  if (!name_resolve(name, path, sizeof path)) return 0;
+  return remove(path) == 0 ? 1 : 0;
+}
+
 namespace {
 
 // 1 when the file's first 1 MiB (or all of a shorter file) has the digest.

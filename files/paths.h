@@ -26,6 +26,9 @@ void home_folder_open();
 // Deletes `to`, then renames `from` to `to`; 1 on success. Names beginning
 // with "@" lie in the home folder.
 int file_replace(const char* from, const char* to);
+// Deletes a file; 1 on success. Names beginning with "@" lie in the home
+// folder.
+int file_remove(const char* name);
 
 // The digest of the genuine game data: RIPEMD-160 of the first 1 MiB of
 // "zzzz.saf", 40 hexadecimal digits. main sets it from the build.

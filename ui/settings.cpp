@@ -16,6 +16,7 @@ int draw_fps = 0;
 int draw_time = 0;
 int draw_ping = 1;
 int spy = 0;
+int demo_backups = 0;
 
 namespace {
 
@@ -95,6 +96,7 @@ const SettingEntry SETTINGS_CATALOGUE[] = {
     {"volume", SETTING_SLIDER, &volume_slider},
     {"comp_volume", SETTING_SLIDER, &comp_volume_slider},
     {"message_lines", SETTING_INTEGER, &message_lines},
+    {"demo_backups", SETTING_INTEGER, &demo_backups},
     {nullptr, 0, nullptr}};
 
 namespace {

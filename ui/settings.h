@@ -18,6 +18,7 @@ extern int draw_fps;   // race overlay status lines, 0 off
 extern int draw_time;
 extern int draw_ping;
 extern int spy;  // the watched rider may change where it otherwise may not
+extern int demo_backups;  // older recordings kept beside "default.vldemo"
 
 // Race settings.
 extern MenuChoice track_choice;  // options: the long names of the discovered tracks
