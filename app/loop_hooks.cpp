@@ -8,6 +8,8 @@
 #include "platform/devices.h"
 #include "platform/log.h"
 #include "platform/window.h"
+#include "race/demo.h"
+#include "race/ghosting.h"
 
 void frame_clear_default(float width, float height, float fov_degrees) {
   glViewport(0, 0, static_cast<int>(width), static_cast<int>(height));
@@ -16,12 +18,26 @@ void frame_clear_default(float width, float height, float fov_degrees) {
 
 namespace {
 
+// The demo named on the command line: its header read, its track told,
+// and closed again for the race restart to open.
+const char* demo_start_open() { return demo_read_open() ? demo.track_name : nullptr; }
+
+void demo_start_close() {
+  demo_read_close();
+  demo_riders_clear();
+}
+
 LoopHooks loop_hooks_default() {
   LoopHooks hooks{};
   hooks.projection_setup = frame_clear_default;
   render_hooks_fill(&hooks);
   sound_hooks_fill(&hooks);
   net_hooks_fill(&hooks);
+  hooks.demo_read_open = demo_start_open;
+  hooks.demo_read_close = demo_start_close;
+  hooks.demo_seek = demo_seek;
+  hooks.demo_write_close = demo_write_close;
+  hooks.rider_ghosted = rider_ghosted;
   return hooks;
 }
 

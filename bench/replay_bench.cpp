@@ -194,7 +194,7 @@ struct Playback {
       size = ftell(f);
       fclose(f);
     }
-    demo.play_path = path.c_str();
+    app_state.demo_path = path.c_str();
     race_state.tick = 0;
     history_clear_all();
     if (!demo_read_open()) return false;
@@ -214,7 +214,7 @@ struct Playback {
   }
   ~Playback() {
     demo_read_close();
-    demo.play_path = nullptr;
+    app_state.demo_path = nullptr;
   }
 };
 

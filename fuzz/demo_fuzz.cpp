@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   race_state.tick = 0;
   race_state.time_trial = size > 0 && data[size - 1] == 'T';
-  demo.play_path = path.c_str();
+  app_state.demo_path = path.c_str();
   if (!demo_read_open()) return 0;
   int n = demo.rider_count < RIDERS ? demo.rider_count : RIDERS;
   for (int k = 0; k < n; k++) {

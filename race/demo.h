@@ -52,7 +52,6 @@ struct Demo {
   int record_count;
   // Playback.
   Stream* read;           // null when not playing
-  const char* play_path;  // null: the default demo, or the time trial's ghost
   int version;
   int rider_count;
   const char* track_name;  // interned
@@ -91,7 +90,9 @@ void demo_set_save_name(const char* name);
 // control bytes, not starting with '.'.
 int demo_save_name_valid(const char* name);
 
-// Opens the demo to play and reads its header. On success the race takes
+// Opens the demo to play (app_state.demo_path; without one the time trial's
+// "fastlap.vldemo", else "@demos/default.vldemo") and reads its header. On
+// success the race takes
 // the demo's duration, laps and gate-drop tick; on failure it keeps its own
 // and 0 is returned.
 int demo_read_open();

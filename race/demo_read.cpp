@@ -290,7 +290,7 @@ int demo_read_open() {
   rider_table_clear();
   demo_read_close();
   char* owned = nullptr;
-  const char* path = demo.play_path;
+  const char* path = app_state.demo_path;
   if (!path && race_state.time_trial && track.folder_name) {
     size_t n = strlen(track.folder_name) + 32;
     owned = (char*)alloc_or_die(n);

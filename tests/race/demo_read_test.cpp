@@ -27,14 +27,14 @@ struct DemoReadTest : FlatGroundTest {
     FlatGroundTest::SetUp();
     track_list = {TRACKS, TRACKS, 2};
     path = folder.file("test.vldemo");
-    demo.play_path = path.c_str();
+    app_state.demo_path = path.c_str();
     race_state.duration_ticks = 111;
     race_state.laps = 5;
     race_state.drop_tick = 777;
     race_state.time_trial = 0;
   }
   void TearDown() override {
-    demo.play_path = nullptr;
+    app_state.demo_path = nullptr;
     track_list = {nullptr, nullptr, 0};
     FlatGroundTest::TearDown();
   }
@@ -135,9 +135,9 @@ TEST_F(DemoReadTest, BadHeadersAreRefusedAndTheRaceKeepsItsRules) {
   }
   // A line of 1023 characters is still a line.
   EXPECT_EQ(open("VL06 1 0 2 100\nquarnridge\n" + std::string(1023, 'x') + "\n1\nname\n\n"), 1);
-  demo.play_path = folder.file("missing.vldemo").c_str();
+  app_state.demo_path = folder.file("missing.vldemo").c_str();
   EXPECT_EQ(demo_read_open(), 0);
-  demo.play_path = path.c_str();
+  app_state.demo_path = path.c_str();
 }
 
 TEST_F(DemoReadTest, RecordSizeByFormat) {

@@ -44,12 +44,12 @@ struct DemoSeekTest : FlatGroundTest {
     FlatGroundTest::SetUp();
     track_list = {TRACKS, TRACKS, 1};
     path = folder.file("seek.vldemo");
-    demo.play_path = path.c_str();
+    app_state.demo_path = path.c_str();
     race_state.time_trial = 0;
     race_state.results_final = 0;
   }
   void TearDown() override {
-    demo.play_path = nullptr;
+    app_state.demo_path = nullptr;
     track_list = {nullptr, nullptr, 0};
     FlatGroundTest::TearDown();
   }

@@ -46,7 +46,7 @@ struct GlDemoTest : GlAssetsTest {
   void TearDown() override {
     demo_write_close();
     demo_read_close();
-    demo.play_path = nullptr;
+    app_state.demo_path = nullptr;
     for (int s = 0; s < RACE_SLOTS; s++) {
       rider_destroy(race_state.riders[s]);
       race_state.riders[s] = nullptr;
@@ -89,7 +89,7 @@ TEST_F(GlDemoTest, LooksGoIntoTheHeaderAndComeBackInTheirPlaces) {
   ASSERT_GE(file.size(), header.size());
   EXPECT_EQ(file.substr(0, header.size()), header);
 
-  demo.play_path = path.c_str();
+  app_state.demo_path = path.c_str();
   ASSERT_EQ(demo_read_open(), 1);
   const DemoRider& d = demo.riders[0];
   Rider* replayed = rider_create(d.bike, 5, d.number, d.body_texture, d.head_texture, d.bike_texture, d.wheels_texture);
