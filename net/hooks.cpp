@@ -8,6 +8,11 @@
 
 #include "app/app_state.h"
 #include "physics/rider.h"
+#include "race/classify.h"
+#include "race/demo.h"
+#include "race/ghosting.h"
+#include "race/history.h"
+#include "race/state_frame.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -22,24 +27,13 @@ const char* track_find(const char* name) {
   }
   return nullptr;
 }
-// Stand-ins until the replay lands the StateHistory, the StateFrame codec,
-// the demo recorder and the classification.
-void history_clear_stand_in() {}
-void history_add_stand_in(int, const uint8_t*, int) {}
-void frame_pack_stand_in(Rider*, uint8_t* frame) { memset(frame, 0, 39); }
-int demo_recording_stand_in() { return 0; }
-void demo_text_stand_in(const char*, int, int) {}
-void classify_stand_in() {}
-
-// Stand-in until the replay lands GhostRules: the two values kept here.
-float ghost_window_value = 10.0f;
-float ghost_factor_value = 1.5f;
-void ghost_rules_set_stand_in(float window, float factor) {
-  ghost_window_value = window;
-  ghost_factor_value = factor;
-}
-float ghost_window_stand_in() { return ghost_window_value; }
-float ghost_factor_stand_in() { return ghost_factor_value; }
+// The replay's state history, frame codec, demo recorder, classification
+// and ghosting rules.
+void frame_pack(Rider* rider, uint8_t* frame) { state_frame_pack(rider, frame); }
+int demo_recording() { return demo.write != nullptr; }
+void ghost_rules_set(float window, float factor) { ghost_rules = GhostRules{window, factor}; }
+float ghost_window() { return ghost_rules.off_course_bias; }
+float ghost_factor() { return ghost_rules.off_course_scale; }
 
 // Stand-ins until the race lands the gate-time accessors: the rider's own
 // timing fields, growing the gate array with entries of -1.
@@ -83,15 +77,15 @@ const NetHooks NET_GAME_HOOKS = {
     restart_stand_in,
     digest_stand_in,
     track_find,
-    history_clear_stand_in,
-    history_add_stand_in,
-    frame_pack_stand_in,
-    demo_recording_stand_in,
-    demo_text_stand_in,
-    classify_stand_in,
-    ghost_rules_set_stand_in,
-    ghost_window_stand_in,
-    ghost_factor_stand_in,
+    history_clear_all,
+    add_state_to_history,
+    frame_pack,
+    demo_recording,
+    demo_write_text,
+    race_classify,
+    ghost_rules_set,
+    ghost_window,
+    ghost_factor,
     gates_passed_stand_in,
     gate_time_stand_in,
     gate_time_set_stand_in,

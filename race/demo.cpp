@@ -212,10 +212,10 @@ void demo_write_block(int force) {
   if (block_write(block_buffer, (int)(out - block_buffer))) demo.written_length = length;
 }
 
-void demo_write_text(const char* text, int length) {
+void demo_write_text(const char* text, int length, int tick) {
   if (!demo.write || !text || length < 0 || length > (int)sizeof block_buffer - BLOCK_HEAD) return;
   put32(block_buffer, (uint32_t)length ^ demo.written_length);
-  put32(block_buffer + 4, (uint32_t)race_state.tick);
+  put32(block_buffer + 4, (uint32_t)tick);
   block_buffer[8] = 2;
   memcpy(block_buffer + BLOCK_HEAD, text, (size_t)length);
   if (block_write(block_buffer, BLOCK_HEAD + length)) demo.written_length = (uint32_t)length;

@@ -81,8 +81,8 @@ void demo_write_open();
 void demo_write_block(int force);
 // Ends the recording; a save name given meanwhile takes the file.
 void demo_write_close();
-// A chat line into the recording as a text block.
-void demo_write_text(const char* text, int length);
+// A chat line into the recording as a text block of the tick.
+void demo_write_text(const char* text, int length, int tick);
 // The name the next closed recording is saved under in "@demos/"; applied
 // only when it is one plain file name.
 void demo_set_save_name(const char* name);

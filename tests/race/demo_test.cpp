@@ -223,8 +223,8 @@ TEST_F(DemoWriteTest, ChatLinesGoIntoTheChainAsTextBlocks) {
   demo_write_open();
   demo_write_block(1);
   race_state.tick = 9;
-  demo_write_text("hello", 5);
-  demo_write_text("", 0);
+  demo_write_text("hello", 5, race_state.tick);
+  demo_write_text("", 0, race_state.tick);
   race_state.tick = 16;
   demo_write_block(0);
   demo_write_close();

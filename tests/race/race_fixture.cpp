@@ -21,7 +21,7 @@ void net_set_online(int slot, int start_position) {
 
 void net_set_offline() {
   net_client.online = 0;
-  net_client.slot = 0;
+  net_client.slot = NET_NO_SLOT;
   net_client.start_position = NET_NO_START_POSITION;
 }
 
