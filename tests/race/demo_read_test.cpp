@@ -135,7 +135,8 @@ TEST_F(DemoReadTest, BadHeadersAreRefusedAndTheRaceKeepsItsRules) {
   }
   // A line of 1023 characters is still a line.
   EXPECT_EQ(open("VL06 1 0 2 100\nquarnridge\n" + std::string(1023, 'x') + "\n1\nname\n\n"), 1);
-  app_state.demo_path = folder.file("missing.vldemo").c_str();
+  std::string missing = folder.file("missing.vldemo");
+  app_state.demo_path = missing.c_str();
   EXPECT_EQ(demo_read_open(), 0);
   app_state.demo_path = path.c_str();
 }
