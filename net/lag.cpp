@@ -38,13 +38,21 @@ void net_lag_receive() {
   double lag = net_lag_seconds();
   const char* receive_error = nullptr;
   static uint8_t copy[NET_RECEIVE_SIZE];
+  // Once the socket had nothing waiting, it is not asked again in this
+  // call: whatever arrives meanwhile is stamped with this same time either
+  // way, and is read at the next call, without a system call per datagram
+  // handled.
+  bool drained = false;
   for (;;) {
-    while (q->count < NET_DELAY_ENTRIES) {
+    while (!drained && q->count < NET_DELAY_ENTRIES) {
       NetDelayEntry* entry = &q->entries[(q->head + q->count) % NET_DELAY_ENTRIES];
       entry->arrival = now;
       int n = udp_receive(c.socket, entry->data, NET_DELAY_BYTES, &entry->sender);
       receive_error = udp_error;
-      if (n < 0) break;
+      if (n < 0) {
+        drained = true;
+        break;
+      }
       entry->length = n;
       if (net_loss_draw() < c.loss * 327) continue;
       q->count++;
