@@ -1,0 +1,136 @@
+// velmora_race_server: the loopback race server of the tests as a program,
+// for runs of the real game against it. It listens on 127.0.0.1 at a port
+// the system picks, prints "port <n>" on standard output, serves one client
+// at 128 ticks a second and, when it ends (SIGTERM, SIGINT or --seconds),
+// prints "disconnect <n> bytes" for each goodbye it got, one line per
+// datagram type ("received <type> <count>"), "disconnects <n>" and
+// "delivered <n>" (reliable messages).
+//
+//   --track NAME        the race's track (quarnridge)
+//   --digest HEX        the track digest it announces (40 hex digits)
+//   --laps N --duration TICKS --drop TICKS
+//   --slot N --start N  the client's slot and start position
+//   --rider SLOT:INFO   a remote rider (repeatable); INFO as the protocol's
+//                       info text with "/" for its line feeds
+//   --relay SLOT        sends the client's own frames back under SLOT
+//   --chat TEXT         a chat line once the client races
+//   --seconds S         ends after S seconds
+// The password is taken from VELMORA_SERVER_PASSWORD, never from the
+// command line.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "support/race_server.h"
+
+namespace {
+
+volatile sig_atomic_t stop_requested = 0;
+
+void on_signal(int) { stop_requested = 1; }
+
+bool hex_digest(const char* text, uint8_t out[20]) {
+  if (strlen(text) != 40) return false;
+  for (int i = 0; i < 20; i++) {
+    unsigned value;
+    if (sscanf(text + 2 * i, "%2x", &value) != 1) return false;
+    out[i] = static_cast<uint8_t>(value);
+  }
+  return true;
+}
+
+std::string info_text(const char* text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c == '/') c = '\n';
+  return out;
+}
+
+int usage() {
+  fprintf(stderr,
+          "usage: velmora_race_server [--track NAME] [--digest HEX] [--laps N] [--duration TICKS] [--drop TICKS]\n"
+          "  [--slot N] [--start N] [--rider SLOT:INFO]... [--relay SLOT] [--chat TEXT] [--seconds S]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RaceServer server;
+  if (!server.open()) {
+    fprintf(stderr, "velmora_race_server: no socket\n");
+    return 1;
+  }
+  double seconds = 0;
+  std::string chat;
+  for (int i = 1; i < argc; i++) {
+    std::string option = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!value) return usage();
+    i++;
+    if (option == "--track") {
+      server.track = value;
+    } else if (option == "--digest") {
+      if (!hex_digest(value, server.digest)) return usage();
+    } else if (option == "--laps") {
+      server.laps = static_cast<uint32_t>(atoi(value));
+    } else if (option == "--duration") {
+      server.duration = static_cast<uint32_t>(atoi(value));
+    } else if (option == "--drop") {
+      server.drop_delay = static_cast<uint32_t>(atoi(value));
+    } else if (option == "--slot") {
+      server.client_slot = static_cast<uint32_t>(atoi(value));
+    } else if (option == "--start") {
+      server.start_position = static_cast<uint32_t>(atoi(value));
+    } else if (option == "--rider") {
+      const char* colon = strchr(value, ':');
+      if (!colon) return usage();
+      server.riders.push_back({static_cast<uint32_t>(atoi(value)), info_text(colon + 1)});
+    } else if (option == "--relay") {
+      server.relay_slot = atoi(value);
+    } else if (option == "--chat") {
+      chat = value;
+    } else if (option == "--seconds") {
+      seconds = atof(value);
+    } else {
+      return usage();
+    }
+  }
+  if (const char* password = getenv("VELMORA_SERVER_PASSWORD")) server.password = password;
+
+  signal(SIGTERM, on_signal);
+  signal(SIGINT, on_signal);
+  printf("port %d\n", server.port());
+  fflush(stdout);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start = Clock::now();
+  bool chatted = false;
+  while (!stop_requested) {
+    double now = std::chrono::duration<double>(Clock::now() - start).count();
+    if (seconds > 0 && now >= seconds) break;
+    server.poll(now);
+    if (!chatted && !chat.empty() && server.phase == SERVER_RACING) {
+      server.send_chat(chat);
+      chatted = true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 128));
+  }
+  server.poll(std::chrono::duration<double>(Clock::now() - start).count());
+
+  std::map<int, int> by_type;
+  for (const RaceServerRecord& r : server.records) {
+    by_type[r.datagram.type]++;
+    if (r.datagram.type == 15) printf("disconnect %zu bytes\n", r.bytes.size());
+  }
+  for (const auto& [type, count] : by_type) printf("received %d %d\n", type, count);
+  printf("disconnects %d\n", server.disconnects);
+  printf("delivered %zu\n", server.delivered.size());
+  return 0;
+}
