@@ -7,7 +7,9 @@
 #include "net/reliable.h"
 #include "net/texts.h"
 #include "net_fixture.h"
+#include "race/track.h"
 #include "ui/menu_state.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -688,6 +690,25 @@ TEST(NetGameHooks, TrackFolderAndPlayerMenus) {
   EXPECT_EQ(NET_GAME_HOOKS.track_find("../quarnridge"), nullptr);
   EXPECT_EQ(NET_GAME_HOOKS.track_find("quarnridge/"), nullptr);
   track_list = saved;
+
+  // The digest counts only for the server's track, loaded.
+  const char* loaded = track.folder_name;
+  net_client.track = "quarnridge";
+  track.folder_name = nullptr;
+  EXPECT_EQ(NET_GAME_HOOKS.loaded_digest(), nullptr);
+  track.folder_name = "elsewhere";
+  EXPECT_EQ(NET_GAME_HOOKS.loaded_digest(), nullptr);
+  track.folder_name = "quarnridge";
+  EXPECT_EQ(NET_GAME_HOOKS.loaded_digest(), track.digest);
+  track.folder_name = loaded;
+  net_client.track = nullptr;
+
+  // The player's info from the rider choices, unset looks empty.
+  NetPlayerInfo info;
+  NET_GAME_HOOKS.player_info(&info);
+  char text[256];
+  net_info_text_format(text, sizeof text, &info);
+  EXPECT_EQ(std::string(text), std::string(rider_choice.bike) + "||||\n" + rider_choice.number + "\n" + rider_choice.name);
 
   MenuState old = menu_state;
   for (int id : {MENU_NONE, MENU_MAIN, MENU_MULTIPLAYER}) {
