@@ -502,8 +502,12 @@ void net_restart_request() {
 
 void net_connect(const char* address) {
   NetClient& c = net_client;
-  snprintf(c.connect_address, sizeof c.connect_address, "%s", address);
-  c.server_name = c.connect_address;
+  size_t n = strlen(address) + 1;
+  char* copy = static_cast<char*>(alloc_or_die(n));
+  memcpy(copy, address, n);
+  free(c.connect_copy);
+  c.connect_copy = copy;
+  c.server_name = copy;
 }
 
 void net_password_set(const char* password) {

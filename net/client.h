@@ -80,10 +80,12 @@ struct ReliableMessage {
 };
 
 struct NetClient {
-  // Where to connect: null while not connecting. The menus and "--connect"
-  // copy the address into connect_address and point server_name at it.
+  // Where to connect: null while not connecting. The Multiplayer screen's
+  // text goes into connect_address, "--connect" into an allocated copy of
+  // any length (net_connect), and server_name points at the one in use.
   const char* server_name;
   char connect_address[NET_ADDRESS_SIZE];
+  char* connect_copy;
   // Null without a password. A secret: never logged, shown or written.
   char* password;
   uint32_t config_value;
@@ -194,7 +196,7 @@ int net_has_start_position();
 const char* net_rider_name(int slot);
 
 // Starts connecting to the address ("host[:port]", port 19800 by default)
-// at the next step.
+// at the next step; the address is copied whatever its length.
 void net_connect(const char* address);
 // Keeps a private copy of the password (null or empty for none).
 void net_password_set(const char* password);

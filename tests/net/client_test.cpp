@@ -666,6 +666,10 @@ TEST_F(NetClientTest, StartTakesTheCommandLine) {
   EXPECT_EQ(net_options.password, nullptr);
   EXPECT_EQ(net_client.lag, 0.25f);
   EXPECT_EQ(net_client.loss, 10);
+  // No fixed buffer holds an address from the command line.
+  std::string long_name(300, 'h');
+  net_connect((long_name + ":1234").c_str());
+  EXPECT_EQ(std::string(net_client.server_name), long_name + ":1234");
 
   // Without the option the environment gives it; without either, none.
   net_options = NetOptions{};
