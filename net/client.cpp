@@ -1,6 +1,5 @@
 #include "net/client.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,16 +23,6 @@ namespace {
 
 const double STATE_SEND_SECONDS = 1.0;
 enum { CLIENT_INFO_TEXT_SIZE = NET_RECEIVE_SIZE - NET_CLIENT_INFO_HEADER, RELIABLE_INFO_TEXT_SIZE = 466 };
-
-void print(const char* format, ...) ZENT_PRINTF(1, 2);
-void print(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  console_print(text);
-}
 
 int send(const void* data, int length) {
   return udp_send(net_client.socket, data, length, &net_client.server);
@@ -203,7 +192,7 @@ void race_info_handle(NetReader* r) {
   const char* folder = net_hooks.track_find(name);
   if (!folder) {
     net_text_clean(name);
-    print("Can't find track '%.150s'\n", name);
+    console_printf("Can't find track '%.150s'\n", name);
     c.state = NET_DISCONNECTING;
     return;
   }
@@ -246,7 +235,7 @@ void start_handle(NetReader* r) {
     char name[160];
     snprintf(name, sizeof name, "%s", c.track ? c.track : "");
     net_text_clean(name);
-    print("Client track modified - does not match server's track (%.100s)\n", name);
+    console_printf("Client track modified - does not match server's track (%.100s)\n", name);
     c.state = NET_DISCONNECTING;
   }
 }
@@ -256,11 +245,11 @@ void race_length_print() {
   if (c.duration) {
     int minutes = static_cast<int>(c.duration * (1.0 / 128) / 60 + 0.5);
     if (c.laps)
-      print("%d minutes + %d laps", minutes, c.laps);
+      console_printf("%d minutes + %d laps", minutes, c.laps);
     else
-      print("%d minutes", minutes);
+      console_printf("%d minutes", minutes);
   } else {
-    print("%d laps", c.laps);
+    console_printf("%d laps", c.laps);
   }
 }
 
@@ -329,7 +318,7 @@ const char* net_rider_name(int slot) {
 }
 
 void net_send_error_print() {
-  if (udp_error) print("sendto error (%.100s)", udp_error);
+  if (udp_error) console_printf("sendto error (%.100s)", udp_error);
 }
 
 void net_step() {
