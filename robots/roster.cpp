@@ -5,6 +5,13 @@
 #include "physics/rider.h"
 #include "platform/log.h"
 
+const Personality PERSONALITIES[PERSONALITY_COUNT] = {
+    {"empty", 0, 0, 0.0f, 0.0f, 0.0f},   {"vosk", 0, 0, 1.0f, 0.2f, 0.4f},   {"dowlen", 2, 1, 10.0f, 0.2f, 0.4f},
+    {"orsk", 1, 0, 10.0f, 0.0f, 0.1f},   {"tester", 3, 3, 1.0f, 0.2f, 0.4f},
+};
+
+// Numbers 20 to 39 ride 125 two-strokes, 40 to 99 250 four-strokes; the
+// 80s and 90s all wear complete alternate looks.
 const RosterEntry ROBOT_ROSTER[ROBOT_ROSTER_SIZE] = {
     {"20", "dowlen", "kx125", "@rider_body-alt1.png", "@rider_head-alt1.png", nullptr, nullptr},
     {"21", "dowlen", "kx125", "@rider_body-alt2.png", "@rider_head-alt2.png", nullptr, nullptr},
@@ -88,19 +95,28 @@ const RosterEntry ROBOT_ROSTER[ROBOT_ROSTER_SIZE] = {
     {"99", "orsk", "rmz250", "@rider_body-alt1.png", "@rider_head-alt1.png", "@rmz250-alt1.png", "@wheels-alt1.png"},
 };
 
-namespace {
+const RosterEntry* roster_entry(int i) { return i >= 0 && i < ROBOT_ROSTER_SIZE ? &ROBOT_ROSTER[i] : nullptr; }
 
-const char* const PERSONALITY_NAMES[] = {"empty", "vosk", "dowlen", "orsk", "tester"};
+int roster_find_number(const char* number) {
+  if (!number) return -1;
+  for (int i = 0; i < ROBOT_ROSTER_SIZE; i++)
+    if (strcmp(ROBOT_ROSTER[i].number, number) == 0) return i;
+  return -1;
+}
 
-}  // namespace
+const Personality* personality_get(int i) {
+  if (i < 0) i = 0;
+  if (i >= PERSONALITY_COUNT) i = PERSONALITY_COUNT - 1;
+  return &PERSONALITIES[i];
+}
 
 void robot_set_personality(Rider* rider, const char* name) {
-  for (int i = 1; i < 5; i++) {
-    if (strcmp(name, PERSONALITY_NAMES[i]) == 0) {
+  for (int i = 1; i < PERSONALITY_COUNT; i++) {
+    if (name && strcmp(name, PERSONALITIES[i].name) == 0) {
       rider->robot.personality = i;
       return;
     }
   }
-  zent_log("auto pilot personality '%s' not found\n", name);
+  zent_log("auto pilot personality '%s' not found\n", name ? name : "(null)");
   rider->robot.personality = 1;
 }

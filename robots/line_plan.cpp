@@ -1,0 +1,177 @@
+#include "robots/line_plan.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/util.h"
+#include "platform/log.h"
+#include "robots/robot_env.h"
+
+namespace {
+
+constexpr float TICK = 1.0f / 128;
+
+// The circle's centre in double precision: a collinear centre lies 10^6
+// steps away, where single precision has lost the 2.5 ft that matter.
+void circle_centre(double out[2], const LineSample* a, const LineSample* b, const LineSample* c) {
+  double dx = (double)b->x - a->x, dz = (double)b->z - a->z;
+  double m1x = a->x + dx / 2, m1z = a->z + dz / 2;
+  double hx = ((double)c->x - b->x) / 2, hz = ((double)c->z - b->z) / 2;
+  double m2x = b->x + hx, m2z = b->z + hz;
+  double den = dz * hx - dx * hz;
+  double tau = std::fabs(den) > 1e-6 ? ((m2x - m1x) * hx + (m2z - m1z) * hz) / den : 1000000.0;
+  out[0] = m1x + tau * dz;
+  out[1] = m1z - tau * dx;
+}
+
+double horizontal(const double k[2], const LineSample& p) { return std::hypot(p.x - k[0], p.z - k[1]); }
+
+int planned_id(const LineSlot* row, int k) {
+  if (!row || k < 0 || k >= LINE_SLOTS) return 0;
+  return row[k].tests >= 5 ? row[k].id : 0;
+}
+
+// The failure share of a line's runs, scaled and limited to 0..1.
+float fail_share(const LineSlot* s, float scale) {
+  float share = (float)s->fails / ((float)s->tests + (float)s->fails) * scale;
+  return share < 0 ? 0 : share > 1 ? 1 : share;
+}
+
+int bit_length(int64_t v) {
+  int b = 0;
+  for (; v > 0; v >>= 1) b++;
+  return b;
+}
+
+}  // namespace
+
+int line_plan_entry(int type, int row) {
+  if (!line_plan || type < 0 || type >= LINE_PLAN_CHOICES || row < 0 || row >= line_store_rows) return 0;
+  return line_plan[type * line_store_rows + row];
+}
+
+void circle_through_points(LineSample* out, const LineSample* a, const LineSample* b, const LineSample* c) {
+  double k[2];
+  circle_centre(k, a, b, c);
+  *out = LineSample{(float)k[0], a->y, (float)k[1], 0, 0};
+}
+
+int lines_connect(const LineSlot* i, const LineSlot* x) {
+  if (!i->samples || !x->samples || i->count <= 2 || x->count <= 1) return 0;
+  const LineSample* end = &i->samples[i->count - 1];
+  if (std::fabs(end->speed) > std::fabs(x->samples[0].speed) + 15) return 0;
+  double k[2];
+  circle_centre(k, end - 2, end - 1, end);
+  double r = horizontal(k, *end);
+  double d0 = horizontal(k, x->samples[0]), d1 = horizontal(k, x->samples[1]);
+  double low = r - 2.5 > 0 ? r - 2.5 : 0;
+  if (d0 * d0 < low * low || d0 * d0 > (r + 2.5) * (r + 2.5)) return 0;
+  return std::fabs(d1 - d0) <= 2;
+}
+
+int line_cost(const LineSlot* s, int type) {
+  if (type == 3) {
+    int64_t tests = s->tests, fails = s->fails;
+    if (tests + fails > 5 && fails > 4 * tests) return 100000;
+    int b = bit_length(tests + 4 * fails);
+    return b == 0 ? 0 : (b + 4) * 1000;
+  }
+  int needed = type == 2 ? 1 : 5;
+  if (s->tests < needed) return LINE_COST_UNTESTED;
+  static const float SCALE[3] = {1.0f, 1.1428572f, 4.0f};
+  float mean = (float)s->sum_mid / (float)s->tests;
+  return (int)(mean + fail_share(s, SCALE[type < 0 ? 0 : type]) * (float)LINE_FAIL_PENALTY);
+}
+
+void robot_line_graph(unsigned char* back, LineChainCosts W, int a, int n, int type) {
+  static unsigned char connect[LINE_SLOTS][LINE_SLOTS];
+  static LineChainCosts next;
+  int cost[LINE_SLOTS];
+  for (int step = 0; step < n; step++) {
+    int sigma = a + step;
+    const LineSlot* g = line_row(line_fold(sigma));
+    const LineSlot* h = line_row(line_fold(sigma + 1));
+    if (!g || !h) {
+      for (int s = 0; s < LINE_SLOTS; s++)
+        for (int x = 0; x < LINE_SLOTS; x++) W[s][x] = LINE_COST_NONE;
+      return;
+    }
+    for (int i = 0; i < LINE_SLOTS; i++) {
+      cost[i] = line_cost(&g[i], type);
+      for (int x = 0; x < LINE_SLOTS; x++) connect[i][x] = lines_connect(&g[i], &h[x]) ? 255 : 0;
+    }
+    if (step == 0) {
+      for (int s = 0; s < LINE_SLOTS; s++)
+        for (int x = 0; x < LINE_SLOTS; x++) W[s][x] = connect[s][x] ? cost[s] : LINE_COST_NONE;
+      continue;
+    }
+    unsigned char* b = back ? back + (size_t)step * LINE_SLOTS * LINE_SLOTS : nullptr;
+    for (int s = 0; s < LINE_SLOTS; s++) {
+      for (int x = 0; x < LINE_SLOTS; x++) {
+        int64_t best = LINE_COST_NONE;
+        int via = LINE_BACK_NONE;
+        for (int k = 0; k < LINE_SLOTS; k++) {
+          if (!connect[k][x]) continue;
+          int64_t sum = (int64_t)W[s][k] + cost[k];
+          if (sum < best) {
+            best = sum;
+            via = k;
+          }
+        }
+        next[s][x] = (int)best;
+        if (b) b[s * LINE_SLOTS + x] = (unsigned char)via;
+      }
+    }
+    memcpy(W, next, sizeof next);
+  }
+}
+
+void robot_lines_optimise(int* plan, int type) {
+  int F = line_store_first, N = line_store_normal;
+  if (!line_store || F <= 0 || N <= 0) return;
+  int steps = F > N ? F : N;
+  unsigned char* back = (unsigned char*)alloc_or_die((size_t)steps * LINE_SLOTS * LINE_SLOTS);
+  static LineChainCosts W;
+
+  // The cheapest closed loop of a normal lap, traced back from its end.
+  robot_line_graph(back, W, F, N, type);
+  int f = 0;
+  for (int s = 1; s < LINE_SLOTS; s++)
+    if (W[s][s] < W[f][f]) f = s;
+  int normal_cost = W[f][f];
+  bool loop = normal_cost < LINE_COST_NONE;
+  int e = f;
+  for (int i = N - 1; i >= 1; i--) {
+    int k = loop && e < LINE_SLOTS ? back[((size_t)i * LINE_SLOTS + f) * LINE_SLOTS + e] : (int)LINE_BACK_NONE;
+    plan[F + i] = planned_id(line_row(F + i), k);
+    e = k;
+  }
+  plan[F] = loop ? planned_id(line_row(F), f) : 0;
+
+  // The cheapest first lap into the loop's first line.
+  robot_line_graph(back, W, 0, F, type);
+  int w = 0;
+  for (int s = 1; s < LINE_SLOTS; s++)
+    if (W[s][f] < W[w][f]) w = s;
+  int first_cost = W[w][f];
+  bool lead_in = first_cost < LINE_COST_NONE;
+  e = f;
+  for (int j = F - 1; j >= 1; j--) {
+    int k = lead_in && e < LINE_SLOTS ? back[((size_t)j * LINE_SLOTS + w) * LINE_SLOTS + e] : (int)LINE_BACK_NONE;
+    plan[j] = planned_id(line_row(j), k);
+    e = k;
+  }
+  plan[0] = lead_in ? planned_id(line_row(0), w) : 0;
+
+  if (robot_debug_level()) {
+    zent_log("First lap: %f\n", (double)((float)first_cost * TICK));
+    zent_log("Normal lap: %f\n", (double)((float)normal_cost * TICK));
+  }
+  free(back);
+}
+
+void robot_lines_plan() {
+  if (!line_plan || line_store_rows <= 0) return;
+  for (int type = 0; type < LINE_PLAN_CHOICES; type++) robot_lines_optimise(line_plan + type * line_store_rows, type);
+}
