@@ -14,6 +14,15 @@
 
 struct Stream;
 
+// The lines file as the game writes it: the header with the row count, each
+// row's line count, each line's nine statistics (count, mid_ticks,
+// end_ticks, tests, best_mid, best_end, sum_mid, sum_end, fails) and its
+// samples "[x y z] speed lean".
+#define LINES_HEADER_FORMAT "ct03 %d\n"
+#define LINES_ROW_FORMAT "%d\n"
+#define LINES_STATS_FORMAT "%d %d %d %d %d %d %d %d %d\n"
+#define LINES_SAMPLE_FORMAT "[%f %f %f] %f %f\n"
+
 enum {
   LINE_SLOTS = 45,
   LINE_PLAN_CHOICES = 3,    // the plan's cost types 0, 1, 2

@@ -57,23 +57,23 @@ void line_age(LineSlot* slot) {
 }
 
 int stats_write(Stream* out, const LineSlot& s) {
-  if (stream_printf(out, "%d %d %d %d %d %d %d %d %d\n", s.count, s.mid_ticks, s.end_ticks, s.tests, s.best_mid,
+  if (stream_printf(out, LINES_STATS_FORMAT, s.count, s.mid_ticks, s.end_ticks, s.tests, s.best_mid,
                     s.best_end, s.sum_mid, s.sum_end, s.fails) < 0)
     return 0;
   for (int i = 0; i < s.count; i++) {
     const LineSample& p = s.samples[i];
-    if (stream_printf(out, "[%f %f %f] %f %f\n", p.x, p.y, p.z, p.speed, p.lean) < 0) return 0;
+    if (stream_printf(out, LINES_SAMPLE_FORMAT, p.x, p.y, p.z, p.speed, p.lean) < 0) return 0;
   }
   return 1;
 }
 
 int store_write(Stream* out) {
-  if (stream_printf(out, "ct03 %d\n", line_store_rows) < 0) return 0;
+  if (stream_printf(out, LINES_HEADER_FORMAT, line_store_rows) < 0) return 0;
   for (int r = 0; r < line_store_rows; r++) {
     const LineSlot* row = line_row(r);
     int held = 0;
     for (int i = 0; i < LINE_SLOTS; i++) held += row[i].samples && row[i].count > 0;
-    if (stream_printf(out, "%d\n", held) < 0) return 0;
+    if (stream_printf(out, LINES_ROW_FORMAT, held) < 0) return 0;
     for (int i = 0; i < LINE_SLOTS; i++)
       if (row[i].samples && row[i].count > 0 && !stats_write(out, row[i])) return 0;
   }

@@ -245,7 +245,10 @@ void PhysicsHarness::step() {
   if (physics_world.erosion > 0)
     for (int i = 0; i < occupied; i++)
       if (race_state.kinds[all[i]->slot] != RIDER_REPLAYED) rider_ruts_update(all[i]);
-  for (int i = 0; i < occupied; i++) rider_physics_step(all[i]);
+  for (int i = 0; i < occupied; i++) {
+    if (drive && race_state.kinds[all[i]->slot] == RIDER_ROBOT) drive(all[i]);
+    rider_physics_step(all[i]);
+  }
   roost_update();
   race_state.tick++;
   if (timed) {

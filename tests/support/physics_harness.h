@@ -6,7 +6,8 @@
 //   2. roost from every rider, the first one served rotating with the tick;
 //   3. the world step, then the contact group emptied;
 //   4. ruts, when erosion is on;
-//   5. every rider's physics step, in slot order;
+//   5. every rider's physics step, in slot order, each robot (kind 2)
+//      first driven by drive when it is set;
 //   6. the roost particles; 7. the tick advances.
 #pragma once
 
@@ -39,6 +40,9 @@ struct PhysicsHarness {
   int world_step_failures = 0;
   bool timed = false;
   HarnessTiming timing = {0, 0};
+  // Called for every robot before its physics step, as the race step
+  // calls the robot driver.
+  std::function<void(Rider*)> drive;
 
   // A ground of 2^n tiles per side at the spacing, heights from
   // height(column, row), every tile of the default surface with one kind of

@@ -43,6 +43,17 @@ float feature_length(int kind) {
   }
 }
 
+// A take-off face of height h over length l: it curves up from the ground
+// and runs straight for its last 6 ft, so a bike leaves it at one angle
+// instead of being kicked by a face that steepens under its rear wheel.
+float ramp(float h, float l, float u) {
+  const float straight = 6;
+  float curve = l - straight;
+  float k = h / (curve / 2 + straight);  // the slope of the straight part
+  if (u < curve) return k * u * u / (2 * curve);
+  return k * curve / 2 + k * (u - curve);
+}
+
 // Height of a feature u feet after its start. Take-off faces are concave
 // and end at a lip; landings are steepest at the top and run out flat.
 float feature_height(int kind, float u) {
@@ -50,7 +61,7 @@ float feature_height(int kind, float u) {
     case COURSE_TABLETOP: {
       const float h = 5, takeoff = 16, top = 30, landing = 26;
       if (u < 0) return 0;
-      if (u < takeoff) return h * (u / takeoff) * (u / takeoff);
+      if (u < takeoff) return ramp(h, takeoff, u);
       if (u < takeoff + top) return h;
       float v = u - takeoff - top;
       if (v < landing) return h * (1 - v / landing) * (1 - v / landing);
@@ -59,7 +70,7 @@ float feature_height(int kind, float u) {
     case COURSE_DOUBLE: {
       const float h = 5.5f, takeoff = 16, gap = 28, back = 8, landing = 26;
       if (u < 0) return 0;
-      if (u < takeoff) return h * (u / takeoff) * (u / takeoff);
+      if (u < takeoff) return ramp(h, takeoff, u);
       float v = u - takeoff - gap;
       if (v < 0) return 0;
       if (v < back) return h * (float)smoothstep(v / back);

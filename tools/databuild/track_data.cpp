@@ -12,6 +12,7 @@
 #include "terrain/heightfield.h"
 #include "terrain/terrain.h"
 #include "tools/databuild/track_ground.h"
+#include "tools/databuild/track_lines.h"
 #include "tools/databuild/sun.h"
 #include "tools/databuild/track_tiles.h"
 
@@ -171,6 +172,54 @@ std::string decals_text(const Course* course, const std::string& folder) {
   return text;
 }
 
+// Stand-in until the track's "timing_gates" are built from the course: ten
+// start gates across the start straight, a boundary gate every eighth of
+// the lap (moved clear of the jumps), the finish at the start gates.
+LineTiming line_timing_standin(const Course* course) {
+  LineTiming timing;
+  const CourseSample* gate = course_at(course, course->start_s);
+  double nx = -gate->tz, nz = gate->tx;
+  float angle = (float)std::atan2(-gate->tx, -gate->tz);
+  for (int i = 0; i < 10; i++) {
+    double across = (i - 4.5) * 7.0;
+    // The first row stands 0.625 ft behind its gate, facing it.
+    timing.starts.push_back({(float)(gate->x + nx * across - gate->tx * 0.625),
+                             (float)(gate->z + nz * across - gate->tz * 0.625), angle});
+  }
+  const int segments = 8;
+  for (int k = 1; k <= segments; k++) {
+    float s = course->start_s + course->lap_length * k / segments;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const CourseFeature& f : course->features) {
+        if (f.kind == COURSE_START) continue;
+        float lo = f.start - 40, hi = f.start + f.length + 25;
+        float sl = std::fmod(s, course->lap_length);
+        if (sl >= lo && sl <= hi) {
+          s += hi - sl + 1;
+          moved = true;
+        }
+      }
+    }
+    if (k == segments) s = course->start_s + course->lap_length;
+    timing.first_ends.push_back(s);
+    timing.normal_ends.push_back(s);
+  }
+  return timing;
+}
+
+// The grip of the surface each tile throws under a wheel, so the lines can
+// ask the ground as the game does.
+void tiles_grip_set(Terrain* terrain, const std::vector<TrackTile>& tiles) {
+  terrain->tile_count = (int)tiles.size();
+  for (size_t t = 0; t < tiles.size() && t < TERRAIN_MAX_TILES; t++) {
+    float a = track_material_grip(tiles[t].a), b = track_material_grip(tiles[t].b);
+    terrain->tile_properties[t].friction[0] = a < b ? a : b;
+  }
+}
+
+const char* const LINES_FILES[3] = {"lines_novice", "lines_amateur", "lines_expert"};
+
 }  // namespace
 
 std::string track_course_facts(const Course* course) {
@@ -229,6 +278,20 @@ int track_step(DataBuild* build) {
   track_ground_shadows(terrain, light.sun_vector, &shadow_file);
   for (size_t k = 0; k < shadows.size(); k++) shadows[k] = (uint8_t)(255 - shadow_file[k]);
   terrain_reshade_with(terrain, &light, 0, 0, size - 1, size - 1);
+
+  std::vector<TrackTile> tiles = track_tiles();
+  std::vector<uint8_t> map = track_tilemap(&course, tiles, n, TRACK_SPACING);
+  terrain->tile_map = map.data();
+  tiles_grip_set(terrain, tiles);
+  LineTiming timing = line_timing_standin(&course);
+  std::string lines[3];
+  for (int skill = 0; skill < 3; skill++) {
+    lines[skill] = track_lines_text(&course, terrain, timing, skill, nullptr);
+    if (lines[skill].empty()) {
+      free(terrain);
+      return build_fail(STEP, std::string("can't lay out ") + LINES_FILES[skill]);
+    }
+  }
   free(terrain);
 
   std::string png;
@@ -243,8 +306,9 @@ int track_step(DataBuild* build) {
     return 0;
   }
 
-  std::vector<TrackTile> tiles = track_tiles();
   if (!files.add("tileinfo", track_tileinfo(tiles, course.folder))) return 0;
+  for (int skill = 0; skill < 3; skill++)
+    if (!files.add(LINES_FILES[skill], lines[skill])) return 0;
   for (const TrackTile& tile : tiles) {
     std::vector<uint8_t> pixels = track_tile_texture(tile);
     if (!png_bytes(&png, nullptr, pixels.data(), TILE_TEXTURE_SIZE, TILE_TEXTURE_SIZE, 3)) {
@@ -252,7 +316,6 @@ int track_step(DataBuild* build) {
     }
     if (!files.add(tile.name, png)) return 0;
   }
-  std::vector<uint8_t> map = track_tilemap(&course, tiles, n, TRACK_SPACING);
   if (!files.add("tilemap", std::string(map.begin(), map.end()))) return 0;
 
   std::vector<uint8_t> tyre = tyre_texture(16, 128), line = line_texture(16, 128);

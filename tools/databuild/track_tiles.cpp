@@ -123,6 +123,17 @@ const SurfaceNumbers SURFACE[MATERIAL_COUNT] = {
      "erode_depth 2\nerode_displacement 3\nerode_max_slope 0.35\n"},
 };
 
+}  // namespace
+
+float track_material_grip(int material) {
+  if (material < 0 || material >= MATERIAL_COUNT) return 1;
+  float grip = 1, speed = 0;
+  sscanf(SURFACE[material].friction, "friction %f %f", &grip, &speed);
+  return grip;
+}
+
+namespace {
+
 double smoothstep(double t) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;

@@ -27,6 +27,9 @@ enum { TILE_TEXTURE_SIZE = 128, TILE_TEXTURE_BORDER = 8 };
 
 std::vector<TrackTile> track_tiles();
 
+// The grip of a surface: the first value of its friction curve.
+float track_material_grip(int material);
+
 // The RGB texture of a tile: TILE_TEXTURE_SIZE pixels square, the tile in
 // the middle 112 and around it a border that continues the surface past the
 // tile's edges (wrapped), as the compositor shows only the middle.
