@@ -10,6 +10,7 @@
 #include "robots/lines.h"
 #include "robots/roster.h"
 #include "terrain/terrain.h"
+#include "ui/bike_setup.h"
 
 namespace {
 
@@ -441,8 +442,8 @@ int course_index_near(const Builder* b, double x, double z) {
 float track_lines_frame_height() {
   double sum = 0;
   int count = 0;
-  for (int i = 0; i < ROSTER_SIZE; i++) {
-    const BikeModel* m = bike_model_resolve(ROSTER[i].bike);
+  for (int i = 0; i < ROBOT_ROSTER_SIZE; i++) {
+    const BikeModel* m = bike_model_resolve(bike_name_current(ROBOT_ROSTER[i].bike));
     double front = m->front_axle[1] - m->front_tire_radius - m->front_tire_section;
     double rear = m->rear_axle[1] - m->rear_tire_radius - m->rear_tire_section;
     sum += m->frame_origin[1] - std::min(front, rear);
