@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/asset_seeds.h"
+#include "fuzz/lines_seeds.h"
 #include "fuzz/replay_seeds.h"
 #include "fuzz/sound_seeds.h"
 #include "fuzz/net_seeds.h"
@@ -125,7 +126,7 @@ std::vector<std::string> shape_seeds() {
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "sound") == 0) seeds = sound_seeds();
   else if (strcmp(argv[1], "demo") == 0) seeds = demo_seeds();
   else if (strcmp(argv[1], "state_frame") == 0) seeds = state_frame_seeds();
+  else if (strcmp(argv[1], "lines") == 0) seeds = lines_seeds();
   else if (!asset_seeds(argv[1], &seeds) && !net_seeds(argv[1], &seeds)) return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);

@@ -117,6 +117,8 @@ int robot_line_read(Stream* stream, LineSlot* slot);
 // Reads the named lines file into the emptied store when its header holds
 // the store's row count; a damaged file keeps the lines before the damage.
 void robot_lines_load(const char* name);
+// The same from an open stream, which stays open.
+void robot_lines_load_stream(Stream* stream);
 // Writes the store to the named lines file when learning is on: the whole
 // store goes to a file beside it, which then replaces it. Nothing else is
 // touched when that fails.

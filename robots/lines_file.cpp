@@ -147,11 +147,14 @@ void robot_lines_load(const char* name) {
   if (!line_store || !name) return;
   Stream* in = stream_open(name, "rb");
   if (!in) return;
+  robot_lines_load_stream(in);
+  stream_close(in);
+}
+
+void robot_lines_load_stream(Stream* in) {
+  if (!line_store) return;
   int rows = 0;
-  if (stream_scanf(in, "ct03 %d ", &rows) != 1 || rows != line_store_rows) {
-    stream_close(in);
-    return;
-  }
+  if (stream_scanf(in, "ct03 %d ", &rows) != 1 || rows != line_store_rows) return;
   for (int r = 0; r < line_store_rows; r++) {
     int m = 0;
     if (stream_scanf(in, " %d ", &m) != 1) break;
@@ -161,7 +164,6 @@ void robot_lines_load(const char* name) {
     for (int i = 0; i < m && !damaged; i++) damaged = !robot_line_read(in, i < LINE_SLOTS ? &row[i] : nullptr);
     if (damaged) break;
   }
-  stream_close(in);
 }
 
 void robot_lines_save(const char* name) {

@@ -4,6 +4,7 @@
 
 #include "physics/rider.h"
 #include "platform/log.h"
+#include "robots/robot_env.h"
 
 const Personality PERSONALITIES[PERSONALITY_COUNT] = {
     {"empty", 0, 0, 0.0f, 0.0f, 0.0f},   {"vosk", 0, 0, 1.0f, 0.2f, 0.4f},   {"dowlen", 2, 1, 10.0f, 0.2f, 0.4f},
@@ -108,6 +109,11 @@ const Personality* personality_get(int i) {
   if (i < 0) i = 0;
   if (i >= PERSONALITY_COUNT) i = PERSONALITY_COUNT - 1;
   return &PERSONALITIES[i];
+}
+
+const char* robot_personality_name(const RosterEntry* entry) {
+  if (robot_practice() || !entry) return PERSONALITIES[4].name;
+  return entry->personality;
 }
 
 void robot_set_personality(Rider* rider, const char* name) {

@@ -46,6 +46,10 @@ int roster_find_number(const char* number);
 // and the line choice read.
 const Personality* personality_get(int i);
 
+// The personality name the restart gives a robot of the entry: "tester"
+// for every robot while robot practice ("--practice") is on.
+const char* robot_personality_name(const RosterEntry* entry);
+
 // Gives the rider the personality of that name (case-sensitive; "empty" is
 // never matched). An unknown name logs a line and gives "vosk".
 void robot_set_personality(Rider* rider, const char* name);

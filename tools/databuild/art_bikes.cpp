@@ -400,9 +400,7 @@ const Base BASES[] = {
 
 const char* const VARIANT_NAMES[] = {"", "-alt1", "-alt2"};
 
-ArtImage wheels_image(int variant) {
-  Rgba rim = variant == 0 ? rgba(40, 40, 44) : variant == 1 ? rgba(200, 160, 60) : rgba(190, 192, 198);
-  Rgba hub = variant == 2 ? rgba(20, 60, 180) : rgba(150, 150, 156);
+ArtImage wheels_image(Rgba rim, Rgba hub) {
   ArtImage im = image_make(256, 256, 3, rgba(26, 26, 26));
   // Tread: knob blocks across the section (u), repeating around the tyre (t).
   for (int y = 0; y < 128; y++)
@@ -456,8 +454,17 @@ int art_bikes_step(DataBuild* build) {
   if (!stage_model("front_wheel.qm", wheel_model(true, true)) || !stage_model("front_wheel_lod6.qm", wheel_model(true, false)) ||
       !stage_model("rear_wheel.qm", wheel_model(false, true)) || !stage_model("rear_wheel_lod6.qm", wheel_model(false, false)))
     return build_fail("art_bikes", "wheels");
-  const char* wheel_files[] = {"wheels.png", "wheels-gold.png", "wheels-blue.png"};
-  for (int v = 0; v < 3; v++)
-    if (!art_stage(build, wheel_files[v], png_bytes(wheels_image(v), nullptr))) return build_fail("art_bikes", wheel_files[v]);
+  // The stock wheels, the gold and blue ones, and the robot riders' red and
+  // green anodised rims.
+  const struct {
+    const char* name;
+    Rgba rim, hub;
+  } wheels[] = {
+      {"wheels.png", rgba(40, 40, 44), rgba(150, 150, 156)},       {"wheels-gold.png", rgba(200, 160, 60), rgba(150, 150, 156)},
+      {"wheels-blue.png", rgba(190, 192, 198), rgba(20, 60, 180)}, {"wheels-alt1.png", rgba(190, 40, 36), rgba(40, 40, 44)},
+      {"wheels-alt2.png", rgba(60, 170, 70), rgba(200, 200, 204)},
+  };
+  for (const auto& w : wheels)
+    if (!art_stage(build, w.name, png_bytes(wheels_image(w.rim, w.hub), nullptr))) return build_fail("art_bikes", w.name);
   return 1;
 }

@@ -256,5 +256,20 @@ int art_rider_step(DataBuild* build) {
   };
   for (const HelmetFile& h : helmets)
     if (!art_stage(build, h.name, png_bytes(helmet_image(h.shell, h.stripe, seed++), nullptr))) return build_fail("art_rider", h.name);
+  // The robot riders' gear and helmets.
+  const GearFile robot_gear[] = {
+      {"rider_body-alt1.png", {rgba(20, 120, 110), rgba(240, 230, 60), rgba(25, 25, 30), rgba(240, 230, 60), rgba(20, 20, 20)}},
+      {"rider_body-alt2.png", {rgba(110, 40, 150), rgba(235, 235, 240), rgba(40, 40, 48), rgba(90, 200, 230), rgba(235, 235, 240)}},
+      {"rider_body-alt3.png", {rgba(235, 235, 232), rgba(200, 30, 40), rgba(30, 40, 70), rgba(30, 60, 160), rgba(200, 30, 40)}},
+  };
+  for (const GearFile& g : robot_gear)
+    if (!art_stage(build, g.name, png_bytes(gear_image(g.gear, seed++), nullptr))) return build_fail("art_rider", g.name);
+  const HelmetFile robot_helmets[] = {
+      {"rider_head-alt1.png", rgba(240, 220, 40), rgba(20, 110, 100)},
+      {"rider_head-alt2.png", rgba(100, 40, 150), rgba(100, 210, 235)},
+      {"rider_head-alt3.png", rgba(30, 60, 160), rgba(235, 235, 232)},
+  };
+  for (const HelmetFile& h : robot_helmets)
+    if (!art_stage(build, h.name, png_bytes(helmet_image(h.shell, h.stripe, seed++), nullptr))) return build_fail("art_rider", h.name);
   return 1;
 }
