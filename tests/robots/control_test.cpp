@@ -16,38 +16,6 @@ namespace {
 
 constexpr float PI = 3.14159265358979f;
 
-// A robot on flat ground at the middle of a 1024 ft field, facing -z, come
-// to rest; the race 10 s after the drop.
-struct RobotRiderTest : ::testing::Test {
-  PhysicsHarness harness{8, 2};
-  Rider* rider = nullptr;
-  void SetUp() override {
-    rider = harness.add_rider(0, "crf250(2008)", 512, 512, 0, RIDER_ROBOT);
-    harness.run(64);
-    rider->robot.personality = 1;
-    race_state.drop_tick = 0;
-    race_state.tick = 1280;
-  }
-  float P(int k) { return (float)dBodyGetPosition(rider->body[BODY_FRAME])[k]; }
-  // Path points ahead of the bike (along -z), each at its distance ahead.
-  void path_ahead(std::initializer_list<float> ahead, float speed = 30) {
-    rider->robot.path.count = 0;
-    for (float a : ahead) {
-      LineSample s = {P(0), P(1), P(2) - a, speed, 0};
-      zent_vector_append(&rider->robot.path, &s);
-    }
-  }
-  // The bike lifted clear of the ground and pitched nose up by angle,
-  // turning about its own lateral axis at rate.
-  void in_the_air(float pitch, float rate) {
-    rider_reset_pose(rider);
-    rider_rotate(rider, 1, 0, 0, pitch);
-    rider_translate(rider, 512, 30, 512);
-    for (int i = 0; i < RIDER_BODIES; i++) dBodySetAngularVel(rider->body[i], rate, 0, 0);
-    rider->wheel[0].depth = rider->wheel[1].depth = 0;
-  }
-};
-
 TEST_F(RobotRiderTest, OnTheGroundThrottleAndBrakesMeetTheTargetSpeed) {
   ASSERT_GT(rider->wheel[1].depth, 0);
   rider->gear = 2;

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "robots/lines.h"
+#include "physics/place.h"
+#include "physics/rider.h"
+#include "race/race_state.h"
+#include "support/physics_harness.h"
 #include "support/testing.h"
 
 // Every log line of the test goes to a file of its own.
@@ -51,3 +55,35 @@ std::vector<LineSample> arc_samples(float cx, float cz, float r, float a0, float
 void slot_fill(LineSlot* slot, const std::vector<LineSample>& samples, int mid = 100, int end = 200);
 // Statistics of a tested line.
 void slot_stats(LineSlot* slot, int tests, int fails, int sum_end, int sum_mid = 0);
+
+// A robot on flat ground at the middle of a 1024 ft field, facing -z, come
+// to rest; the race 10 s after the drop.
+struct RobotRiderTest : ::testing::Test {
+  PhysicsHarness harness{8, 2};
+  Rider* rider = nullptr;
+  void SetUp() override {
+    rider = harness.add_rider(0, "crf250(2008)", 512, 512, 0, RIDER_ROBOT);
+    harness.run(64);
+    rider->robot.personality = 1;
+    race_state.drop_tick = 0;
+    race_state.tick = 1280;
+  }
+  float P(int k) { return (float)dBodyGetPosition(rider->body[BODY_FRAME])[k]; }
+  // Path points ahead of the bike (along -z), each at its distance ahead.
+  void path_ahead(std::initializer_list<float> ahead, float speed = 30) {
+    rider->robot.path.count = 0;
+    for (float a : ahead) {
+      LineSample s = {P(0), P(1), P(2) - a, speed, 0};
+      zent_vector_append(&rider->robot.path, &s);
+    }
+  }
+  // The bike lifted clear of the ground and pitched nose up by angle,
+  // turning about its own lateral axis at rate.
+  void in_the_air(float pitch, float rate) {
+    rider_reset_pose(rider);
+    rider_rotate(rider, 1, 0, 0, pitch);
+    rider_translate(rider, 512, 30, 512);
+    for (int i = 0; i < RIDER_BODIES; i++) dBodySetAngularVel(rider->body[i], rate, 0, 0);
+    rider->wheel[0].depth = rider->wheel[1].depth = 0;
+  }
+};
