@@ -25,7 +25,39 @@ void circle_centre(double out[2], const LineSample* a, const LineSample* b, cons
   out[1] = m1z - tau * dx;
 }
 
-double horizontal(const double k[2], const LineSample& p) { return std::hypot(p.x - k[0], p.z - k[1]); }
+double horizontal(const double k[2], const LineSample& p) {
+  double dx = p.x - k[0], dz = p.z - k[1];
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+// A line's final curve: the centre of its last three samples, the band of
+// radii a follower must start in, and its end speed.
+struct LineEnd {
+  double centre[2];
+  double low, high;
+  float speed;
+};
+
+bool line_end(LineEnd* out, const LineSlot* a) {
+  if (!a->samples || a->count <= 2) return false;
+  const LineSample* end = &a->samples[a->count - 1];
+  circle_centre(out->centre, end - 2, end - 1, end);
+  double r = horizontal(out->centre, *end);
+  out->low = r - 2.5 > 0 ? r - 2.5 : 0;
+  out->high = r + 2.5;
+  out->speed = std::fabs(end->speed);
+  return true;
+}
+
+// x starts on the curve, along it, and no slower than 15 ft/s below its end.
+bool line_end_leads_to(const LineEnd& end, const LineSlot* x) {
+  if (!x->samples || x->count <= 1) return false;
+  const LineSample* first = x->samples;
+  if (end.speed > std::fabs(first[0].speed) + 15) return false;
+  double d0 = horizontal(end.centre, first[0]);
+  if (d0 * d0 < end.low * end.low || d0 * d0 > end.high * end.high) return false;
+  return std::fabs(horizontal(end.centre, first[1]) - d0) <= 2;
+}
 
 int planned_id(const LineSlot* row, int k) {
   if (!row || k < 0 || k >= LINE_SLOTS) return 0;
@@ -58,16 +90,8 @@ void circle_through_points(LineSample* out, const LineSample* a, const LineSampl
 }
 
 int lines_connect(const LineSlot* i, const LineSlot* x) {
-  if (!i->samples || !x->samples || i->count <= 2 || x->count <= 1) return 0;
-  const LineSample* end = &i->samples[i->count - 1];
-  if (std::fabs(end->speed) > std::fabs(x->samples[0].speed) + 15) return 0;
-  double k[2];
-  circle_centre(k, end - 2, end - 1, end);
-  double r = horizontal(k, *end);
-  double d0 = horizontal(k, x->samples[0]), d1 = horizontal(k, x->samples[1]);
-  double low = r - 2.5 > 0 ? r - 2.5 : 0;
-  if (d0 * d0 < low * low || d0 * d0 > (r + 2.5) * (r + 2.5)) return 0;
-  return std::fabs(d1 - d0) <= 2;
+  LineEnd end;
+  return line_end(&end, i) && line_end_leads_to(end, x);
 }
 
 int line_cost(const LineSlot* s, int type) {
@@ -84,9 +108,40 @@ int line_cost(const LineSlot* s, int type) {
   return (int)(mean + fail_share(s, SCALE[type < 0 ? 0 : type]) * (float)LINE_FAIL_PENALTY);
 }
 
+namespace {
+
+// The connection matrix from row g to row h: for every line of g its final
+// curve once, then each line of h against it. follows[i][x] is all ones
+// when line x of h may follow line i; leads is set for lines with any.
+// Rows of the matrices are padded to 48 so that the inner loops run in
+// whole vector registers.
+enum { PADDED = 48 };
+
+struct Connections {
+  int follows[LINE_SLOTS][PADDED];
+  bool leads[LINE_SLOTS];
+};
+
+void connections_make(Connections* out, const LineSlot* g, const LineSlot* h) {
+  for (int i = 0; i < LINE_SLOTS; i++) {
+    out->leads[i] = false;
+    for (int x = 0; x < PADDED; x++) out->follows[i][x] = 0;
+    LineEnd end;
+    if (!line_end(&end, &g[i])) continue;
+    for (int x = 0; x < LINE_SLOTS; x++) {
+      if (!line_end_leads_to(end, &h[x])) continue;
+      out->follows[i][x] = -1;
+      out->leads[i] = true;
+    }
+  }
+}
+
+}  // namespace
+
 void robot_line_graph(unsigned char* back, LineChainCosts W, int a, int n, int type) {
-  static unsigned char connect[LINE_SLOTS][LINE_SLOTS];
-  static LineChainCosts next;
+  static Connections links;
+  static int next[LINE_SLOTS][PADDED];
+  static int via[LINE_SLOTS][PADDED];
   int cost[LINE_SLOTS];
   for (int step = 0; step < n; step++) {
     int sigma = a + step;
@@ -97,33 +152,42 @@ void robot_line_graph(unsigned char* back, LineChainCosts W, int a, int n, int t
         for (int x = 0; x < LINE_SLOTS; x++) W[s][x] = LINE_COST_NONE;
       return;
     }
-    for (int i = 0; i < LINE_SLOTS; i++) {
-      cost[i] = line_cost(&g[i], type);
-      for (int x = 0; x < LINE_SLOTS; x++) connect[i][x] = lines_connect(&g[i], &h[x]) ? 255 : 0;
-    }
+    connections_make(&links, g, h);
+    for (int i = 0; i < LINE_SLOTS; i++) cost[i] = line_cost(&g[i], type);
     if (step == 0) {
       for (int s = 0; s < LINE_SLOTS; s++)
-        for (int x = 0; x < LINE_SLOTS; x++) W[s][x] = connect[s][x] ? cost[s] : LINE_COST_NONE;
+        for (int x = 0; x < LINE_SLOTS; x++) W[s][x] = links.follows[s][x] ? cost[s] : LINE_COST_NONE;
       continue;
     }
-    unsigned char* b = back ? back + (size_t)step * LINE_SLOTS * LINE_SLOTS : nullptr;
+    // For each start, every line k it reaches passes its cost on to the
+    // lines that follow k; taking k in slot order with a strict comparison
+    // leaves the lowest k on a tie.
     for (int s = 0; s < LINE_SLOTS; s++) {
-      for (int x = 0; x < LINE_SLOTS; x++) {
-        int64_t best = LINE_COST_NONE;
-        int via = LINE_BACK_NONE;
-        for (int k = 0; k < LINE_SLOTS; k++) {
-          if (!connect[k][x]) continue;
-          int64_t sum = (int64_t)W[s][k] + cost[k];
-          if (sum < best) {
-            best = sum;
-            via = k;
-          }
+      int* best = next[s];
+      int* through = via[s];
+      for (int x = 0; x < PADDED; x++) {
+        best[x] = LINE_COST_NONE;
+        through[x] = LINE_BACK_NONE;
+      }
+      for (int k = 0; k < LINE_SLOTS; k++) {
+        if (W[s][k] >= LINE_COST_NONE || !links.leads[k]) continue;
+        int64_t total = (int64_t)W[s][k] + cost[k];
+        if (total >= LINE_COST_NONE) continue;
+        int sum = (int)total;
+        const int* follows = links.follows[k];
+        for (int x = 0; x < PADDED; x++) {
+          int better = follows[x] & -(sum < best[x]);
+          best[x] = (best[x] & ~better) | (sum & better);
+          through[x] = (through[x] & ~better) | (k & better);
         }
-        next[s][x] = (int)best;
-        if (b) b[s * LINE_SLOTS + x] = (unsigned char)via;
       }
     }
-    memcpy(W, next, sizeof next);
+    for (int s = 0; s < LINE_SLOTS; s++) memcpy(W[s], next[s], sizeof W[s]);
+    if (back) {
+      unsigned char* b = back + (size_t)step * LINE_SLOTS * LINE_SLOTS;
+      for (int s = 0; s < LINE_SLOTS; s++)
+        for (int x = 0; x < LINE_SLOTS; x++) b[s * LINE_SLOTS + x] = (unsigned char)via[s][x];
+    }
   }
 }
 
