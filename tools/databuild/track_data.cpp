@@ -11,9 +11,9 @@
 #include "terrain/deform.h"
 #include "terrain/heightfield.h"
 #include "terrain/terrain.h"
+#include "tools/databuild/sun.h"
 #include "tools/databuild/track_ground.h"
 #include "tools/databuild/track_lines.h"
-#include "tools/databuild/sun.h"
 #include "tools/databuild/track_tiles.h"
 
 namespace {
