@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -28,12 +29,15 @@
 #include "render/stats.h"
 #include "render/world.h"
 #include "support/gl_fixture.h"
+#include "support/physics_harness.h"
 
 struct SceneGl : GlAssetsTest {
   EnvGuard home{"XDG_DATA_HOME", folder.file("home").c_str()};
   EnvGuard data{"VL_HOME", VELMORA_BUILD_DIR};
   bool programs = false;  // set before SetUp: build the shader programs
+  bool ground = false;    // set before SetUp: the physics harness's flat ground
   bool world_open = false;
+  std::unique_ptr<PhysicsHarness> harness;
 
   void SetUp() override {
     search_folders_reset_for_test();
@@ -50,10 +54,15 @@ struct SceneGl : GlAssetsTest {
     app_state.view_width = width;
     app_state.view_height = height;
     render_stats = RenderStats{};
-    world_open = physics_world_open();
-    ASSERT_TRUE(world_open);
+    if (ground) {
+      harness = std::make_unique<PhysicsHarness>();
+    } else {
+      world_open = physics_world_open();
+      ASSERT_TRUE(world_open);
+    }
   }
   void TearDown() override {
+    harness.reset();
     if (world_open) physics_world_close();
     models_reset_for_test();
     shaders_delete_all();
