@@ -99,8 +99,12 @@ void gl_attributes_set(const ZentGlRecord* request, int relax) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, blue);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request->depth_bits);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The game draws fixed-function and with the ARB shader extensions.
+  // The game draws fixed-function and with the ARB shader extensions: any
+  // compatibility context will do (the driver gives its newest), down to a
+  // 1.x driver without the shader extensions.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   if (relax >= 2) return;
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, request->alpha_bits);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, request->stencil_bits);

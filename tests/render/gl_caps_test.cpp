@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 
 #include "render/shader.h"
@@ -113,6 +115,38 @@ TEST_F(GlAssetsTest, CapsProbeMesaThroughThePlatformsLookup) {
   std::string log = file_read_all(log_path);
   for (const char* line : {"GL_VENDOR: ", "GL_RENDERER: ", "GL_VERSION: ", "GL_EXTENSIONS: "})
     EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// A driver without fragment shaders, as Mesa makes itself with the
+// override (it then reports version 1.5): no programs, no compressed
+// textures, and the fixed-function path draws. Mesa reads the override
+// once per process, so the test runs this one (disabled in the ordinary
+// runs) in a process of its own with the override set.
+TEST_F(GlAssetsTest, DISABLED_WithoutFragmentShadersTheProgramsStayOff) {
+  const char* override_value = getenv("MESA_EXTENSION_OVERRIDE");
+  ASSERT_TRUE(override_value && strcmp(override_value, "-GL_ARB_fragment_shader") == 0);
+  EXPECT_EQ(gl_caps.has_fragment_shader, 0);
+  EXPECT_EQ(gl_caps.version_major, 1);
+  EXPECT_FALSE(gl_shaders_available());
+  EXPECT_EQ(gl_shader_switch(1, 1, shaders_build), 0);
+  EXPECT_EQ(gl_caps.shaders_usable, 0);
+  EXPECT_EQ(shader_table.program[SHADER_LIT], 0u);
+  // Binding materials stays on unit 0.
+  material_bind_lit(0, 5, 6);
+  EXPECT_EQ(shader_table.current, SHADER_FIXED);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GlCapsProcess, NoFragmentShaderDriver) {
+  std::string command = std::string("MESA_EXTENSION_OVERRIDE=-GL_ARB_fragment_shader /proc/") +
+                        std::to_string(getpid()) +
+                        "/exe --gtest_filter=GlAssetsTest.DISABLED_WithoutFragmentShadersTheProgramsStayOff "
+                        "--gtest_also_run_disabled_tests > /dev/null 2>&1";
+  EXPECT_EQ(system(command.c_str()), 0);
 }
 
 }  // namespace
