@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "assets/textures.h"
 #include "files/index.h"
 #include "files/paths.h"
@@ -39,14 +40,6 @@ int image_from_cache(const char* name, GroundImage* out) {
   if (!image_load(name, &pixels, &out->width, &out->height)) return 0;
   out->pixels = pixels;
   return 1;
-}
-
-void data_folders() {
-  static std::string home = std::string(VELMORA_BUILD_DIR) + "/bench-home";
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  setenv("VL_HOME", VELMORA_BUILD_DIR, 1);
-  search_folders_reset_for_test();
-  file_index_reset_for_test();
 }
 
 // The sample track for the software method, its images in memory and no
@@ -135,19 +128,6 @@ void BM_GroundShadeRow(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "fast span" : "plain span");
 }
 BENCHMARK(BM_GroundShadeRow)->Arg(0)->Arg(1);
-
-// The window for the frame benchmarks, opened once; null without a display.
-ZentWindow* bench_window() {
-  static ZentWindow* window = nullptr;
-  static bool tried = false;
-  if (tried) return window;
-  tried = true;
-  setenv("ZENT_OPTIONS", "[threaded:off]", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  window = zent_gl_window_open("Velmora", 1024, 768, 24, 8, 24, 0, 0);
-  if (window && zent_frame_begin(window)) gl_caps_probe();
-  return window;
-}
 
 struct CameraPath {
   std::vector<float> x, z;

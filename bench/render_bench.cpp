@@ -21,6 +21,7 @@
 
 #include "app/app_state.h"
 #include "app/detail.h"
+#include "bench/bench_window.h"
 #include "assets/image_files.h"
 #include "assets/model_cache.h"
 #include "assets/textures.h"
@@ -50,14 +51,6 @@
 namespace {
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-void data_folders() {
-  static std::string home = std::string(VELMORA_BUILD_DIR) + "/bench-home";
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  setenv("VL_HOME", VELMORA_BUILD_DIR, 1);
-  search_folders_reset_for_test();
-  file_index_reset_for_test();
-}
 
 // Riders bunched in rows behind the start line of the sample track, ridden
 // ahead with some steering so that they spread, throw roost and lean.
@@ -197,20 +190,6 @@ void BM_DrawingWork(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawingWork)->Arg(40)->Unit(benchmark::kMicrosecond);
 
-// The window, opened once; null without a display.
-ZentWindow* bench_window() {
-  static ZentWindow* window = nullptr;
-  static bool tried = false;
-  if (tried) return window;
-  tried = true;
-  setenv("ZENT_OPTIONS", "[threaded:off]", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  data_folders();
-  window = zent_gl_window_open("Velmora", 1024, 768, 24, 8, 24, 0, 0);
-  if (window && zent_frame_begin(window)) gl_caps_probe();
-  return window;
-}
-
 double pass_seconds[PASS_COUNT];
 int pass_current = -1;
 double pass_started = 0;
@@ -248,6 +227,7 @@ void BM_Frame(benchmark::State& state) {
     state.SkipWithError("no display");
     return;
   }
+  data_folders();
   int count = int(state.range(0));
   bool trackside = state.range(1) != 0;
   bool programs = state.range(2) != 0;
