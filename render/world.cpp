@@ -21,6 +21,7 @@
 #include "race/race_state.h"
 #include "race/track.h"
 #include "render/billboards.h"
+#include "robots/lines.h"
 #include "render/flares.h"
 #include "render/frame_rules.h"
 #include "render/gl_caps.h"
@@ -134,6 +135,34 @@ void fading_riders_draw(const float eye[3], const float opacity[RACE_SLOTS], con
   }
 }
 
+// The robots' recorded lines of the first lap's segments, fading with the
+// distance from the camera (the deepest debug level).
+void racing_lines_draw(const float eye[3]) {
+  if (!line_store) return;
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (int segment = 0; segment < track.lap_layout.first_segments; segment++) {
+    for (int k = 0; k < LINE_SLOTS; k++) {
+      const LineSlot& slot = line_store[segment * LINE_SLOTS + k];
+      if (!slot.samples || slot.count <= 0) continue;
+      glBegin(GL_LINE_STRIP);
+      for (int i = 0; i < slot.count; i++) {
+        const LineSample& p = slot.samples[i];
+        float d[3] = {p.x - eye[0], p.y - eye[1], p.z - eye[2]};
+        float alpha = std::clamp(1 - 0.001f * (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 0.0625f, 1.0f);
+        glColor4f(1, 1, 1, alpha);
+        glVertex3f(p.x, p.y, p.z);
+      }
+      glEnd();
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 float sky_scale(float far_plane) { return 2886 * std::min(1.0f, far_plane / 5000); }
@@ -202,6 +231,7 @@ void world_draw(const float camera_position[3], const float R[9], float fov_degr
   pass_begin(PASS_FADING);
   fading_riders_draw(camera_position, opacity, mode);
   if (gl_caps.shaders_usable) shader_use(SHADER_FIXED);
+  if (detail_params.debug_level >= 2) racing_lines_draw(camera_position);
 
   pass_begin(PASS_FLARES);
   if (fog) glDisable(GL_FOG);

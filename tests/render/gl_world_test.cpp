@@ -14,6 +14,7 @@
 #include "race/track.h"
 #include "render/billboards.h"
 #include "render/flares.h"
+#include "robots/lines.h"
 #include "tests/render/scene_fixture.h"
 #include "terrain/terrain.h"
 #include "ui/settings.h"
@@ -50,6 +51,7 @@ struct WorldGl : SceneGl {
     track_sky = saved_sky;
     track_lighting = saved_light;
     detail_params.flat_shading = 0;
+    detail_params.debug_level = 0;
     lens_flare_choice.selected = 1;
     zent_vector_free(&track.billboards);
     zent_vector_free(&track.sort_buffer);
@@ -214,6 +216,49 @@ TEST_F(WorldGl, SunFlareOverTheSkyNotWhenOffNotBehindAStatue) {
   world_draw(eye, R, 90, -1);
   EXPECT_EQ(pixel_reads, 0);
   EXPECT_EQ(f->visibility, 0);
+}
+
+// At the deepest debug level the robots' lines of the first lap's segments
+// are drawn, fading with the distance; the normal lap's are not.
+TEST_F(WorldGl, RacingLinesAtTheDeepestDebugLevel) {
+  LineSlot store[2 * LINE_SLOTS] = {};
+  LineSample first[2] = {{-3, 0, -8, 10, 0}, {3, 0, -8, 10, 0}}, normal[2] = {{-3, -2, -8, 10, 0}, {3, -2, -8, 10, 0}};
+  store[4].samples = first, store[4].count = 2;
+  store[LINE_SLOTS + 4].samples = normal, store[LINE_SLOTS + 4].count = 2;
+  LineSlot* saved = line_store;
+  line_store = store;
+  track.lap_layout = LapLayout{};
+  track.lap_layout.first_segments = 1;
+  track.lap_layout.normal_segments = 1;
+  float eye[3] = {0, 0, 0}, R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  auto white_rows = [&]() {
+    std::vector<uint8_t> px = read_back();
+    std::vector<int> rows;
+    for (int y = 0; y < height; y++) {
+      int white = 0;
+      for (int x = 0; x < width; x++) {
+        const uint8_t* p = &px[(size_t(y) * width + x) * 3];
+        white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+      if (white > 50) rows.push_back(y);
+    }
+    return rows;
+  };
+  glClearColor(0, 0, 0, 1);
+  detail_params.flat_shading = 1;  // a black frame, no sky
+  world_draw(eye, R, 90, -1);
+  EXPECT_TRUE(white_rows().empty());
+  detail_params.debug_level = 2;
+  world_draw(eye, R, 90, -1);
+  std::vector<int> rows = white_rows();
+  save("world_racing_lines.png");
+  detail_params.debug_level = 0;
+  line_store = saved;
+  track.lap_layout = LapLayout{};
+  ASSERT_FALSE(rows.empty());
+  // The first lap's line on the camera's level, in the middle row; not the
+  // normal lap's, below it.
+  for (int y : rows) EXPECT_NEAR(y, height / 2, 2);
 }
 
 }  // namespace
