@@ -303,11 +303,15 @@ void classify_running(benchmark::State& state) {
 }
 BENCHMARK(classify_running)->ArgName("riders")->Arg(40)->Arg(160)->Unit(benchmark::kMicrosecond);
 
+// The final order with the penalties of the cutters, with the results file
+// (every rider finished) or without (replayed riders whose states ended).
 void classify_final(benchmark::State& state) {
+  bool file = state.range(0) != 0;
   double live = live_tick_us(160);
-  Field field(160);
+  Field field(160, file ? RIDER_LOCAL : RIDER_REPLAYED);
   gates_give(160);
-  for (int s = 0; s < 160; s++) race_state.riders[s]->finished = 1;
+  history_clear_all();
+  for (int s = 0; s < 160; s++) race_state.riders[s]->finished = file;
   double start = now();
   for (auto _ : state) {
     race_state.results_final = 0;
@@ -316,7 +320,7 @@ void classify_final(benchmark::State& state) {
   double per = (now() - start) * 1e6 / (double)state.iterations();
   state.counters["share_of_160_tick"] = per / live;
 }
-BENCHMARK(classify_final)->Unit(benchmark::kMicrosecond);
+BENCHMARK(classify_final)->ArgName("results_file")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

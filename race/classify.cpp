@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -152,6 +153,29 @@ void final_order_make() {
   heap_sort(table, count, sizeof(ClassEntry), compare_classification);
 }
 
+// A gate's seconds since the drop, ticks / 128, exactly as "%8.3f" prints
+// them (the nearest thousandth, a tie to the even one), without the cost of
+// the float formatter for every gate of every rider.
+int gate_seconds_format(char* out, long long ticks) {
+  bool negative = ticks < 0;
+  unsigned long long n = (unsigned long long)(negative ? -ticks : ticks) * 125;  // thousandths times 16
+  unsigned long long q = n / 16, r = n % 16;
+  if (r > 8 || (r == 8 && (q & 1))) q++;
+  char digits[32];
+  int len = 0;
+  for (int k = 0; k < 3; k++, q /= 10) digits[len++] = (char)('0' + q % 10);
+  digits[len++] = '.';
+  do {
+    digits[len++] = (char)('0' + q % 10);
+    q /= 10;
+  } while (q > 0);
+  if (negative) digits[len++] = '-';
+  int pad = len < 8 ? 8 - len : 0;
+  for (int k = 0; k < pad; k++) out[k] = ' ';
+  for (int k = 0; k < len; k++) out[pad + k] = digits[len - 1 - k];
+  return pad + len;
+}
+
 void time_put(Stream* stream, double seconds) {
   long long ms = (long long)(seconds * 1000);
   stream_printf(stream, "%3d:%02d.%03d", (int)(ms / 60000), (int)(ms / 1000 % 60), (int)(ms % 1000));
@@ -174,19 +198,33 @@ bool results_put(Stream* stream) {
     time_put(stream, best > 0 ? rider_lap_time(rider, best) : 0.0);
     stream_puts(stream, "\r\n");
   }
+  // Each rider's gates go out in one write.
+  char* out = nullptr;
+  size_t room = 0;
   for (int i = 0; i < race_state.class_count; i++) {
     Rider* rider = race_state.riders[race_state.final_table[i].slot];
     if (!rider_finished(rider)) continue;
     stream_printf(stream, "\r\n%d\r\n", rider->gates_passed);
+    size_t need = (size_t)rider->gates_passed * 24 + 1;
+    if (room < need) {
+      free(out);
+      out = (char*)alloc_or_die(need);
+      room = need;
+    }
+    int n = 0;
     for (int r = 0; r < rider->gates_passed; r++) {
       int t = rider_gate_time(rider, r);
-      if (t == -1)
-        stream_printf(stream, "%8d", -1);
-      else
-        stream_printf(stream, "%8.3f", ((double)t - race_state.drop_tick) / 128);
-      stream_puts(stream, gate_ends_lap(r) || r == rider->gates_passed - 1 ? "\r\n" : " ");
+      n += t == -1 ? snprintf(out + n, 16, "%8d", -1) : gate_seconds_format(out + n, (long long)t - race_state.drop_tick);
+      if (gate_ends_lap(r) || r == rider->gates_passed - 1) {
+        out[n++] = '\r';
+        out[n++] = '\n';
+      } else {
+        out[n++] = ' ';
+      }
     }
+    stream_write(stream, out, n);
   }
+  free(out);
   return stream_flush(stream) == 0;
 }
 
@@ -214,12 +252,14 @@ int expected_span_ticks(int start, int end) {
     int slot = race_state.class_table[i].slot;
     if (online() && !client_rides() && race_state.kinds[slot] == RIDER_LOCAL) continue;
     const Rider* rider = race_state.riders[slot];
+    const int* times = (const int*)rider->gate_times.items;
+    long long count = rider->gate_times.count;
     // One span fully recorded and not negative, or -1.
     auto span = [&](long long s, long long e) -> long long {
+      if (e >= count) return -1;
       for (long long r = s < 0 ? 0 : s; r <= e; r++)
-        if (rider_gate_time(rider, (int)r) == -1) return -1;
-      long long ts = s < 0 ? 0 : rider_gate_time(rider, (int)s);
-      long long d = (long long)rider_gate_time(rider, (int)e) - ts;
+        if (times[r] == -1) return -1;
+      long long d = (long long)times[e] - (s < 0 ? 0 : times[s]);
       return d < 0 ? -1 : d;
     };
     if (start < n || m <= 0) {
