@@ -1,0 +1,192 @@
+// Record four riders on the sample track and play them back: at every
+// recorded tick the replayed riders stand where the live ones stood, within
+// what the state frame keeps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "files/paths.h"
+#include "physics/place.h"
+#include "physics/setters.h"
+#include "race/demo.h"
+#include "race/ghosting.h"
+#include "race/history.h"
+#include "race/race_fixture.h"
+#include "race/track.h"
+#include "support/testing.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+constexpr int RIDERS = 4;
+constexpr int TICKS = 60 * 128;
+const char* BIKES[RIDERS] = {"crf450(2013)", "kx125", "yz250(2012)", "250sxf(2013)"};
+const char* TRACKS[] = {"quarnridge"};
+
+struct Pose {
+  double p[RIDER_BODIES][3];
+  double q[RIDER_BODIES][4];
+  int gear;
+  int throttle_nibble;
+  int crashed;
+  float engine_speed;
+};
+
+Pose pose_of(const Rider* r) {
+  Pose out{};
+  for (int i = 0; i < RIDER_BODIES; i++) {
+    const dReal* p = dBodyGetPosition(r->body[i]);
+    const dReal* q = dBodyGetQuaternion(r->body[i]);
+    for (int k = 0; k < 3; k++) out.p[i][k] = p[k];
+    for (int k = 0; k < 4; k++) out.q[i][k] = q[k];
+  }
+  out.crashed = r->crash_timer > 0;
+  out.gear = r->gear > 5 ? 5 : r->gear;
+  float t = r->throttle * 15;
+  out.throttle_nibble = out.crashed ? 0 : t >= 15 ? 15 : t > 0 ? (int)t : 0;
+  out.engine_speed = r->engine_speed;
+  return out;
+}
+
+// Each rider's inputs at a tick: riding off, turning, a jump's worth of
+// throttle, shifting, and a hard swerve that throws some of them off.
+void script(Rider* r, int slot, int tick) {
+  rider_set_clutch(r, 1);
+  rider_set_auto_shift(r, slot % 2);
+  int phase = (tick / 256 + slot) % 6;
+  rider_set_throttle(r, phase == 5 ? 0.2f : 0.55f + 0.1f * (float)slot);
+  float steer = phase == 2 ? 0.35f : phase == 4 ? -0.6f : 0.05f * (float)(slot - 1);
+  if (slot == 3 && tick > 30 * 128 && tick < 31 * 128) steer = 1;
+  rider_set_steer(r, steer);
+  rider_set_lean(r, phase == 3 ? -0.8f : 0.2f);
+  rider_shift(r, slot % 2 == 0 && tick % 512 == 100 ? 1 : 0);
+}
+
+struct ReplayAcceptanceTest : TrackGroundTest {
+  std::string demos;
+  void SetUp() override {
+    TrackGroundTest::SetUp();
+    demos = std::string(search_folder(0)) + "demos/";
+    track.folder_name = "quarnridge";
+    track_list = {TRACKS, TRACKS, 1};
+    race_state.time_trial = 0;
+    race_state.duration_ticks = 0;
+    race_state.laps = 2;
+    race_state.drop_tick = 1800;
+  }
+  void TearDown() override {
+    app_state.demo_path = nullptr;
+    track_list = {nullptr, nullptr, 0};
+    track.folder_name = nullptr;
+    TrackGroundTest::TearDown();
+  }
+};
+
+TEST_F(ReplayAcceptanceTest, PlaybackFollowsTheRecordedRidersFrameByFrame) {
+  float x, z, heading, ax, az;
+  ASSERT_TRUE(harness->start_line(&x, &z, &heading, &ax, &az));
+  Rider* live[RIDERS];
+  for (int s = 0; s < RIDERS; s++) {
+    float lane = (float)s - 1.5f;
+    live[s] = harness->add_rider(s, BIKES[s], x + ax * lane * 4, z + az * lane * 4, heading, RIDER_LOCAL);
+  }
+  race_state.tick = 0;
+  history_clear_all();
+  demo_write_open();
+  ASSERT_NE(demo.write, nullptr);
+  demo_write_block(1);
+  std::vector<std::vector<Pose>> recorded(RIDERS);
+  for (int s = 0; s < RIDERS; s++) recorded[s].push_back(pose_of(live[s]));
+  int crashes = 0;
+  for (int t = 1; t <= TICKS; t++) {
+    for (int s = 0; s < RIDERS; s++) script(live[s], s, t);
+    harness->step();
+    demo_write_block(0);
+    if (t % 4 == 0)
+      for (int s = 0; s < RIDERS; s++) {
+        recorded[s].push_back(pose_of(live[s]));
+        crashes += recorded[s].back().crashed && !recorded[s][recorded[s].size() - 2].crashed;
+      }
+  }
+  demo_write_close();
+  EXPECT_GT(crashes, 0);
+  riders_remove_all(harness);
+
+  // Playback: replayed riders on the same bikes, bound to the demo's riders.
+  std::string path = demos + "default.vldemo";
+  app_state.demo_path = path.c_str();
+  race_state.laps = 9;
+  ASSERT_EQ(demo_read_open(), 1);
+  EXPECT_EQ(demo.rider_count, RIDERS);
+  EXPECT_EQ(race_state.laps, 2);
+  EXPECT_EQ(race_state.drop_tick, 1800);
+  Rider* replayed[RIDERS];
+  for (int s = 0; s < RIDERS; s++) {
+    EXPECT_STREQ(demo.riders[s].bike, BIKES[s]);
+    replayed[s] = harness->add_rider(s, demo.riders[s].bike, 10 + 5.0f * s, 10, 0, RIDER_REPLAYED);
+    rider_freeze(replayed[s]);
+    demo.riders[s].slot = s;
+  }
+  race_state.tick = 0;
+  history_clear_all();
+  demo_read_blocks();
+  const double W = harness->terrain->world_size;
+  const double step = W / 16777215;
+  double worst_other = 0, worst_y_lift = 0;
+  for (int t = 0; t <= TICKS; t++) {
+    for (int s = 0; s < RIDERS; s++) history_play_slot(s, t);
+    if (t % 4 == 0) {
+      for (int s = 0; s < RIDERS; s++) {
+        const Pose& want = recorded[s][(size_t)t / 4];
+        Pose got = pose_of(replayed[s]);
+        SCOPED_TRACE(testing::Message() << "tick " << t << " rider " << s);
+        ASSERT_NEAR(got.p[BODY_FRAME][0], want.p[BODY_FRAME][0], step * 1.01);
+        ASSERT_NEAR(got.p[BODY_FRAME][2], want.p[BODY_FRAME][2], step * 1.01);
+        double lift = got.p[BODY_FRAME][1] - want.p[BODY_FRAME][1];
+        ASSERT_GT(lift, -step * 1.01);
+        worst_y_lift = std::fmax(worst_y_lift, lift);
+        // Within a step of the frame's 16 bits, and the little more that
+        // keeping the quaternion of unit length moves a component.
+        const double qstep = 3.0 / 65535;
+        for (int k = 0; k < 4; k++) {
+          double d = std::fmin(std::fabs(got.q[BODY_FRAME][k] - want.q[BODY_FRAME][k]),
+                               std::fabs(got.q[BODY_FRAME][k] + want.q[BODY_FRAME][k]));
+          ASSERT_LT(d, qstep) << "frame quaternion " << k;
+          double dt = std::fmin(std::fabs(got.q[BODY_TORSO][k] - want.q[BODY_TORSO][k]),
+                                std::fabs(got.q[BODY_TORSO][k] + want.q[BODY_TORSO][k]));
+          ASSERT_LT(dt, qstep) << "torso quaternion " << k;
+        }
+        for (int k = 0; k < 3; k++) {
+          double off_got = got.p[BODY_TORSO][k] - got.p[BODY_FRAME][k];
+          double off_want = want.p[BODY_TORSO][k] - want.p[BODY_FRAME][k];
+          ASSERT_NEAR(off_got, off_want, 32.0 / 65535 + step * 2) << "torso offset " << k;
+        }
+        for (int i = 1; i < RIDER_BODIES - 1; i++)
+          for (int k = 0; k < 3; k++) {
+            double d = std::fabs(got.p[i][k] - lift * (k == 1) - want.p[i][k]);
+            worst_other = std::fmax(worst_other, d);
+            ASSERT_LT(d, 0.05) << "body " << i << " axis " << k;
+          }
+        ASSERT_NEAR(got.engine_speed, want.engine_speed, 32768 * 2 * M_PI / 60 / 65535 * 1.01);
+        ASSERT_EQ(got.crashed, want.crashed);
+        if (!got.crashed) {
+          ASSERT_EQ(got.gear, want.gear);
+          ASSERT_EQ(got.throttle_nibble, want.throttle_nibble);
+        }
+      }
+    }
+    race_state.tick = t + 1;
+    demo_read_blocks();
+  }
+  // More than a second after the last state every replayed rider is a ghost.
+  for (int s = 0; s < RIDERS; s++) EXPECT_EQ(rider_ghosted(s), 0);
+  race_state.tick = history_newest_tick(0) + 129;
+  for (int s = 0; s < RIDERS; s++) EXPECT_EQ(rider_ghosted(s), 1);
+  RecordProperty("worst_other_body_ft", std::to_string(worst_other));
+  RecordProperty("worst_lift_ft", std::to_string(worst_y_lift));
+}
+
+}  // namespace
