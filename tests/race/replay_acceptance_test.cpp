@@ -17,6 +17,7 @@
 #include "race/race_fixture.h"
 #include "race/track.h"
 #include "support/testing.h"
+#include "tools/pack/gzip_write.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -65,11 +66,21 @@ void script(Rider* r, int slot, int tick) {
   rider_shift(r, slot % 2 == 0 && tick % 512 == 100 ? 1 : 0);
 }
 
+// One minute of four riders recorded once for the suite: the demo file and
+// every fourth tick's live poses.
+struct Recording {
+  std::vector<std::vector<Pose>> poses = std::vector<std::vector<Pose>>(RIDERS);
+  std::string bytes;
+  int crashes = 0;
+};
+
 struct ReplayAcceptanceTest : TrackGroundTest {
-  std::string demos;
-  void SetUp() override {
-    TrackGroundTest::SetUp();
-    demos = std::string(search_folder(0)) + "demos/";
+  static Recording* recording;
+  TempFolder folder;
+  std::string path;
+  Rider* replayed[RIDERS] = {};
+
+  static void rules_set() {
     track.folder_name = "quarnridge";
     track_list = {TRACKS, TRACKS, 1};
     race_state.time_trial = 0;
@@ -77,116 +88,177 @@ struct ReplayAcceptanceTest : TrackGroundTest {
     race_state.laps = 2;
     race_state.drop_tick = 1800;
   }
+  static void SetUpTestSuite() {
+    TrackGroundTest::SetUpTestSuite();
+    recording = new Recording;
+    rules_set();
+    float x, z, heading, ax, az;
+    if (!harness->loaded || !harness->start_line(&x, &z, &heading, &ax, &az)) return;
+    Rider* live[RIDERS];
+    for (int s = 0; s < RIDERS; s++) {
+      float lane = (float)s - 1.5f;
+      live[s] = harness->add_rider(s, BIKES[s], x + ax * lane * 4, z + az * lane * 4, heading, RIDER_LOCAL);
+    }
+    race_state.tick = 0;
+    history_clear_all();
+    demo_write_open();
+    demo_write_block(1);
+    for (int s = 0; s < RIDERS; s++) recording->poses[s].push_back(pose_of(live[s]));
+    for (int t = 1; t <= TICKS; t++) {
+      for (int s = 0; s < RIDERS; s++) script(live[s], s, t);
+      harness->step();
+      demo_write_block(0);
+      if (t % 4) continue;
+      for (int s = 0; s < RIDERS; s++) {
+        std::vector<Pose>& poses = recording->poses[s];
+        poses.push_back(pose_of(live[s]));
+        recording->crashes += poses.back().crashed && !poses[poses.size() - 2].crashed;
+      }
+    }
+    demo_write_close();
+    recording->bytes = file_read_all(std::string(search_folder(0)) + "demos/default.vldemo");
+    riders_remove_all(harness);
+  }
+  static void TearDownTestSuite() {
+    delete recording;
+    recording = nullptr;
+    TrackGroundTest::TearDownTestSuite();
+  }
+  void SetUp() override {
+    TrackGroundTest::SetUp();
+    rules_set();
+    path = folder.file("minute.vldemo");
+  }
   void TearDown() override {
     app_state.demo_path = nullptr;
     track_list = {nullptr, nullptr, 0};
     track.folder_name = nullptr;
     TrackGroundTest::TearDown();
   }
+
+  // Replayed riders on the demo's bikes, bound to its riders, and the first
+  // blocks read. The file is written plain, or gzipped under path + ".gz".
+  void play(bool gzipped = false) {
+    if (gzipped)
+      file_write_all(path + ".gz", gzip_bytes(recording->bytes));
+    else
+      file_write_all(path, recording->bytes);
+    app_state.demo_path = path.c_str();
+    ASSERT_EQ(demo_read_open(), 1);
+    for (int s = 0; s < RIDERS; s++) {
+      replayed[s] = harness->add_rider(s, demo.riders[s].bike, 10 + 5.0f * s, 10, 0, RIDER_REPLAYED);
+      rider_freeze(replayed[s]);
+      demo.riders[s].slot = s;
+    }
+    race_state.tick = 0;
+    history_clear_all();
+    demo_read_blocks();
+  }
+  // One tick of playback, compared with the live run on recorded ticks.
+  void tick() {
+    replay_tick();
+    int t = race_state.tick - 1;
+    if (t % 4 == 0 && t / 4 < (int)recording->poses[0].size()) compare(t);
+  }
+  void run_to(int t) {
+    while (race_state.tick < t && !HasFatalFailure()) tick();
+  }
+
+  void compare(int t) {
+    const double step = harness->terrain->world_size / 16777215.0;
+    // Within a step of the frame's 16 bits, and the little more that
+    // keeping the quaternion of unit length moves a component.
+    const double qstep = 3.0 / 65535;
+    for (int s = 0; s < RIDERS; s++) {
+      const Pose& want = recording->poses[s][(size_t)t / 4];
+      Pose got = pose_of(replayed[s]);
+      SCOPED_TRACE(testing::Message() << "tick " << t << " rider " << s);
+      ASSERT_NEAR(got.p[BODY_FRAME][0], want.p[BODY_FRAME][0], step * 1.01);
+      ASSERT_NEAR(got.p[BODY_FRAME][2], want.p[BODY_FRAME][2], step * 1.01);
+      double lift = got.p[BODY_FRAME][1] - want.p[BODY_FRAME][1];
+      ASSERT_GT(lift, -step * 1.01);  // and up only as far as the ground lifts it
+      for (int k = 0; k < 4; k++) {
+        double d = std::fmin(std::fabs(got.q[BODY_FRAME][k] - want.q[BODY_FRAME][k]),
+                             std::fabs(got.q[BODY_FRAME][k] + want.q[BODY_FRAME][k]));
+        ASSERT_LT(d, qstep) << "frame quaternion " << k;
+        double dt = std::fmin(std::fabs(got.q[BODY_TORSO][k] - want.q[BODY_TORSO][k]),
+                              std::fabs(got.q[BODY_TORSO][k] + want.q[BODY_TORSO][k]));
+        ASSERT_LT(dt, qstep) << "torso quaternion " << k;
+      }
+      for (int k = 0; k < 3; k++) {
+        double off_got = got.p[BODY_TORSO][k] - got.p[BODY_FRAME][k];
+        double off_want = want.p[BODY_TORSO][k] - want.p[BODY_FRAME][k];
+        ASSERT_NEAR(off_got, off_want, 32.0 / 65535 + step * 2) << "torso offset " << k;
+      }
+      for (int i = 1; i < RIDER_BODIES - 1; i++)
+        for (int k = 0; k < 3; k++)
+          ASSERT_NEAR(got.p[i][k] - lift * (k == 1), want.p[i][k], 0.05) << "body " << i << " axis " << k;
+      ASSERT_NEAR(got.engine_speed, want.engine_speed, 32768 * 2 * M_PI / 60 / 65535 * 1.01);
+      ASSERT_EQ(got.crashed, want.crashed);
+      if (!got.crashed) {
+        ASSERT_EQ(got.gear, want.gear);
+        ASSERT_EQ(got.throttle_nibble, want.throttle_nibble);
+      }
+    }
+  }
 };
 
-TEST_F(ReplayAcceptanceTest, PlaybackFollowsTheRecordedRidersFrameByFrame) {
-  float x, z, heading, ax, az;
-  ASSERT_TRUE(harness->start_line(&x, &z, &heading, &ax, &az));
-  Rider* live[RIDERS];
-  for (int s = 0; s < RIDERS; s++) {
-    float lane = (float)s - 1.5f;
-    live[s] = harness->add_rider(s, BIKES[s], x + ax * lane * 4, z + az * lane * 4, heading, RIDER_LOCAL);
-  }
-  race_state.tick = 0;
-  history_clear_all();
-  demo_write_open();
-  ASSERT_NE(demo.write, nullptr);
-  demo_write_block(1);
-  std::vector<std::vector<Pose>> recorded(RIDERS);
-  for (int s = 0; s < RIDERS; s++) recorded[s].push_back(pose_of(live[s]));
-  int crashes = 0;
-  for (int t = 1; t <= TICKS; t++) {
-    for (int s = 0; s < RIDERS; s++) script(live[s], s, t);
-    harness->step();
-    demo_write_block(0);
-    if (t % 4 == 0)
-      for (int s = 0; s < RIDERS; s++) {
-        recorded[s].push_back(pose_of(live[s]));
-        crashes += recorded[s].back().crashed && !recorded[s][recorded[s].size() - 2].crashed;
-      }
-  }
-  demo_write_close();
-  EXPECT_GT(crashes, 0);
-  riders_remove_all(harness);
+Recording* ReplayAcceptanceTest::recording = nullptr;
 
-  // Playback: replayed riders on the same bikes, bound to the demo's riders.
-  std::string path = demos + "default.vldemo";
-  app_state.demo_path = path.c_str();
+TEST_F(ReplayAcceptanceTest, PlaybackFollowsTheRecordedRidersFrameByFrame) {
+  EXPECT_GT(recording->crashes, 0);
+  EXPECT_EQ(recording->bytes.substr(0, 21), "VL06 4 0 2 1800\nquarn");
   race_state.laps = 9;
-  ASSERT_EQ(demo_read_open(), 1);
+  play();
   EXPECT_EQ(demo.rider_count, RIDERS);
   EXPECT_EQ(race_state.laps, 2);
   EXPECT_EQ(race_state.drop_tick, 1800);
-  Rider* replayed[RIDERS];
-  for (int s = 0; s < RIDERS; s++) {
-    EXPECT_STREQ(demo.riders[s].bike, BIKES[s]);
-    replayed[s] = harness->add_rider(s, demo.riders[s].bike, 10 + 5.0f * s, 10, 0, RIDER_REPLAYED);
-    rider_freeze(replayed[s]);
-    demo.riders[s].slot = s;
-  }
-  race_state.tick = 0;
-  history_clear_all();
-  demo_read_blocks();
-  const double W = harness->terrain->world_size;
-  const double step = W / 16777215;
-  double worst_other = 0, worst_y_lift = 0;
-  for (int t = 0; t <= TICKS; t++) {
-    for (int s = 0; s < RIDERS; s++) history_play_slot(s, t);
-    if (t % 4 == 0) {
-      for (int s = 0; s < RIDERS; s++) {
-        const Pose& want = recorded[s][(size_t)t / 4];
-        Pose got = pose_of(replayed[s]);
-        SCOPED_TRACE(testing::Message() << "tick " << t << " rider " << s);
-        ASSERT_NEAR(got.p[BODY_FRAME][0], want.p[BODY_FRAME][0], step * 1.01);
-        ASSERT_NEAR(got.p[BODY_FRAME][2], want.p[BODY_FRAME][2], step * 1.01);
-        double lift = got.p[BODY_FRAME][1] - want.p[BODY_FRAME][1];
-        ASSERT_GT(lift, -step * 1.01);
-        worst_y_lift = std::fmax(worst_y_lift, lift);
-        // Within a step of the frame's 16 bits, and the little more that
-        // keeping the quaternion of unit length moves a component.
-        const double qstep = 3.0 / 65535;
-        for (int k = 0; k < 4; k++) {
-          double d = std::fmin(std::fabs(got.q[BODY_FRAME][k] - want.q[BODY_FRAME][k]),
-                               std::fabs(got.q[BODY_FRAME][k] + want.q[BODY_FRAME][k]));
-          ASSERT_LT(d, qstep) << "frame quaternion " << k;
-          double dt = std::fmin(std::fabs(got.q[BODY_TORSO][k] - want.q[BODY_TORSO][k]),
-                                std::fabs(got.q[BODY_TORSO][k] + want.q[BODY_TORSO][k]));
-          ASSERT_LT(dt, qstep) << "torso quaternion " << k;
-        }
-        for (int k = 0; k < 3; k++) {
-          double off_got = got.p[BODY_TORSO][k] - got.p[BODY_FRAME][k];
-          double off_want = want.p[BODY_TORSO][k] - want.p[BODY_FRAME][k];
-          ASSERT_NEAR(off_got, off_want, 32.0 / 65535 + step * 2) << "torso offset " << k;
-        }
-        for (int i = 1; i < RIDER_BODIES - 1; i++)
-          for (int k = 0; k < 3; k++) {
-            double d = std::fabs(got.p[i][k] - lift * (k == 1) - want.p[i][k]);
-            worst_other = std::fmax(worst_other, d);
-            ASSERT_LT(d, 0.05) << "body " << i << " axis " << k;
-          }
-        ASSERT_NEAR(got.engine_speed, want.engine_speed, 32768 * 2 * M_PI / 60 / 65535 * 1.01);
-        ASSERT_EQ(got.crashed, want.crashed);
-        if (!got.crashed) {
-          ASSERT_EQ(got.gear, want.gear);
-          ASSERT_EQ(got.throttle_nibble, want.throttle_nibble);
-        }
-      }
-    }
-    race_state.tick = t + 1;
-    demo_read_blocks();
-  }
+  for (int s = 0; s < RIDERS; s++) EXPECT_STREQ(demo.riders[s].bike, BIKES[s]);
+  run_to(TICKS + 1);
   // More than a second after the last state every replayed rider is a ghost.
   for (int s = 0; s < RIDERS; s++) EXPECT_EQ(rider_ghosted(s), 0);
   race_state.tick = history_newest_tick(0) + 129;
   for (int s = 0; s < RIDERS; s++) EXPECT_EQ(rider_ghosted(s), 1);
-  RecordProperty("worst_other_body_ft", std::to_string(worst_other));
-  RecordProperty("worst_lift_ft", std::to_string(worst_y_lift));
+}
+
+TEST_F(ReplayAcceptanceTest, SeekingKeepsThePlaybackOnTheRecording) {
+  play();
+  run_to(3000);
+  // Gates the riders passed before and after the point sought.
+  for (int s = 0; s < RIDERS; s++) {
+    rider_set_gate_time(replayed[s], 0, 1000);
+    rider_set_gate_time(replayed[s], 1, 2000 + s * 400);
+    replayed[s]->gates_passed = 2;
+  }
+  demo_seek(-1);
+  EXPECT_EQ(race_state.tick, 2872);
+  for (int s = 0; s < RIDERS; s++) {
+    int g = replayed[s]->gates_passed;
+    EXPECT_TRUE(g == 0 || rider_gate_time(replayed[s], g - 1) <= 2871) << s;
+  }
+  EXPECT_EQ(replayed[3]->gates_passed, 1);
+  run_to(3200);
+  demo_seek(1);
+  EXPECT_EQ(race_state.tick, 3200 + 128);
+  run_to(3600);
+  // Back past the start, again and again: tick 1, and the poses from tick 4.
+  demo_seek(-30);
+  for (int i = 0; i < 3; i++) {
+    demo_seek(-1);
+    EXPECT_EQ(race_state.tick, 1);
+  }
+  run_to(400);
+}
+
+TEST_F(ReplayAcceptanceTest, APackedDemoSeeksWithoutFaults) {
+  play(true);
+  run_to(3000);
+  demo_seek(-1);
+  EXPECT_EQ(race_state.tick, 2872);
+  demo_seek(1);
+  EXPECT_EQ(race_state.tick, 3000);
+  for (int i = 0; i < 64; i++) replay_tick();  // plays on from where the reader stood
+  EXPECT_GE(history_newest_tick(0), 3064);
 }
 
 }  // namespace
