@@ -103,8 +103,9 @@ void chase_view(int slot) {
   Vec3 velocity = {float(v[0]), float(v[1]), float(v[2])};
   float position[3], rotation[9];
   if (main_loop.watching_local) {
-    Vec3 d = chase_local_direction(rotation_column(frame.rotation, 2), velocity, rigid_camera);
-    chase_camera_place(physics_world.terrain, T, d, third_person_distance, third_person_height, position, rotation);
+    Vec3 d = chase_local_direction(rotation_column(frame.rotation, 2), velocity, rigid_camera_choice.selected);
+    chase_camera_place(physics_world.terrain, T, d, float(third_person_distance_slider.value),
+                       float(third_person_height_slider.value), position, rotation);
   } else {
     Vec3 d = {std::sin(chase_state.orbit_yaw), 0, std::cos(chase_state.orbit_yaw)};
     chase_camera_place(physics_world.terrain, T, d, chase_state.orbit_distance, chase_state.orbit_height, position,

@@ -45,9 +45,9 @@ void bike_camera_view(dBodyID body, int slot) {
   BodyPose pose;
   body_pose_read(body, &pose);
   float eye[3], rotation[9];
-  bike_camera_eye(first_person_height, eye);
+  bike_camera_eye(float(first_person_height_slider.value), eye);
   Vec3 position = body_pose_point(&pose, eye);
-  bike_camera_tilt(pose.rotation, first_person_angle, rotation);
+  bike_camera_tilt(pose.rotation, float(first_person_angle_slider.value), rotation);
   float p[3];
   vec3_store(position, p);
   if (run_options.print_orientation) {

@@ -114,11 +114,12 @@ void opaque_riders_draw(const float eye[3], int camera_slot, float opacity[RACE_
   int local = race_local_slot();
   for (int slot = 0; slot < RACE_SLOTS; slot++) {
     opacity[slot] = 1;
-    mode[slot] = rider_draw_mode(slot, camera_slot, hide_rider);
+    mode[slot] = rider_draw_mode(slot, camera_slot, hide_rider_choice.selected);
     Rider* rider = race_state.riders[slot];
     if (!rider) continue;
     if (local >= 0 && !net_client.online && race_state.kinds[slot] == RIDER_REPLAYED)
-      opacity[slot] = ghost_opacity(frame_distance(rider, race_state.riders[local]), ghost_fade_distance);
+      opacity[slot] = ghost_opacity(frame_distance(rider, race_state.riders[local]),
+                                  float(ghost_fade_distance_slider.value));
     else if (rider_ghosted(slot))
       opacity[slot] = 0;
     if (opacity[slot] == 1) rider_draw(rider, mode[slot], eye);

@@ -3,14 +3,9 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "render/projection.h"
 #include "ui/fonts.h"
 #include "ui/gui_sink.h"
-
-// Stand-in until the projection lands: the half extents of the view at
-// distance 1, which projection_setup writes every frame. Weak, so that the
-// projection's own definitions take their place.
-__attribute__((weak)) float view_half_width = 1;
-__attribute__((weak)) float view_half_height = 0.75f;
 
 GuiMenuLayout gui_menu_layout(float lines, float x, float y, float half_width, float half_height, int width,
                               int height) {

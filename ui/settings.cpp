@@ -1,13 +1,20 @@
 #include "ui/settings.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/app_state.h"
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "ui/bike_setup.h"
 #include "ui/bindings.h"
+#include "ui/graphics_presets.h"
 
 int message_lines = 5;
 int xres = 640;
@@ -16,12 +23,16 @@ int draw_fps = 0;
 int draw_time = 0;
 int draw_ping = 1;
 int spy = 0;
+int billboard_optimize_lookahead = 8;
 int demo_backups = 0;
+float map_scale = 1.0f;
 
 namespace {
 
 const char* const NO_YES[] = {"No", "Yes"};
 const char* const SKILLS[] = {"Novice", "Amateur", "Expert"};
+const char* const GATE_OPTIONS[] = {"Empty", "Human", "Robot", "Robot (2 stroke)", "Robot (4 stroke)"};
+const char* const PLAYBACK_MODES[] = {"Playback Only", "Race Against"};
 const char* const VIDEO_MODES_FIXED[] = {"Default Fullscreen", "Windowed"};
 const char* const TEXTURE_DIMS[] = {"32x32", "64x64", "128x128", "256x256", "512x512", "1024x1024"};
 const char* const COMPRESSIONS[] = {"No", "Yes", "Always"};
@@ -31,6 +42,35 @@ const char* const RENDER_METHODS[] = {"Software", "Hardware/Copy", "Hardware/Dir
 constexpr auto choice = menu_choice;
 constexpr auto slider = menu_slider;
 
+// "Gate 1" ... "Gate 40".
+struct GateCaptions {
+  char text[GATE_COUNT][8] = {};
+  constexpr GateCaptions() {
+    for (int i = 0; i < GATE_COUNT; i++) {
+      const char stem[] = "Gate ";
+      int k = 0;
+      for (; stem[k]; k++) text[i][k] = stem[k];
+      int n = i + 1;
+      if (n >= 10) text[i][k++] = char('0' + n / 10);
+      text[i][k] = char('0' + n % 10);
+    }
+  }
+};
+
+constexpr GateCaptions GATE_CAPTIONS;
+
+// Gates 18, 19, 21, 22 and 23 hold robots and gate 20 the player.
+constexpr int gate_default(int i) { return i == 19 ? 1 : (i >= 17 && i <= 22) ? 2 : 0; }
+
+struct GateChoices {
+  MenuChoice choices[GATE_COUNT];
+  constexpr GateChoices() : choices() {
+    for (int i = 0; i < GATE_COUNT; i++) choices[i] = choice(GATE_CAPTIONS.text[i], GATE_OPTIONS, 5, gate_default(i));
+  }
+};
+
+char server_name_text[128] = "localhost";
+
 }  // namespace
 
 MenuChoice track_choice = choice("Track", nullptr, 0, 0);
@@ -38,12 +78,14 @@ MenuChoice record_choice = choice("Record Demo", NO_YES, 2, 0);
 MenuChoice skill_choice = choice("Robot Skill", SKILLS, 3, 0);
 MenuSlider minutes_slider = slider("Minutes", 0, 1, 0, 60);
 MenuSlider laps_slider = slider("Laps", 5, 1, 0, 50);
+MenuChoice gate_choices[GATE_COUNT] = {};
+MenuSlider ghost_fade_distance_slider = slider("Ghost Fade Distance", 10, 1, 0, 40);
 MenuChoice time_trial_abort_choice = choice("Backing Up Aborts Attempt", NO_YES, 2, 1);
+MenuChoice playback_mode_choice = choice("Playback Mode", PLAYBACK_MODES, 2, 0);
 const char* track_folder_setting = "quarnridge";
 
-MenuChoice sticky_dab_choice = choice("Sticky Sit/Dab", NO_YES, 2, 0);
-MenuChoice reverse_steering_choice = choice("Reversed Steering", NO_YES, 2, 1);
-
+// The static values of the twelve preset settings; start-up replaces them
+// with the "Compatibility" preset before the settings file is read.
 MenuChoice video_mode_choice = choice("Video Mode", VIDEO_MODES_FIXED, 2, 0);
 MenuSlider ground_detail_slider = slider("Ground Geometric Detail", 50, 1, 0, 100);
 MenuSlider ground_texture_detail_slider = slider("Ground Texture Levels", 9, 1, 0, 10);
@@ -57,84 +99,116 @@ MenuSlider model_texture_detail_slider = slider("Model Texture Detail", 9, 1, 0,
 MenuSlider roost_density_slider = slider("Roost Density", 250, 10, 0, 1000);
 MenuChoice lens_flare_choice = choice("Enable Lens Flares", NO_YES, 2, 1);
 MenuChoice reflections_choice = choice("Enable Reflections", NO_YES, 2, 1);
+MenuChoice use_fbo_choice = choice("Use Framebuffer Objects", NO_YES, 2, 1);
 
 MenuSlider fov_slider = slider("Field Of View", 110, 1, 10, 170);
+MenuSlider first_person_height_slider = slider("1st Person Height", 0, 0.03125, 0, 1);
+MenuSlider first_person_angle_slider = slider("1st Person Angle", 0, 1, 0, 40);
+MenuSlider third_person_height_slider = slider("3rd Person Height", 5, 1, 0, 20);
+MenuSlider third_person_distance_slider = slider("3rd Person Distance", 10, 1, 5, 40);
+MenuChoice hide_rider_choice = choice("Hide 1st Person Rider", NO_YES, 2, 0);
+MenuChoice rigid_camera_choice = choice("Rigid 3rd person camera", NO_YES, 2, 0);
 MenuSlider volume_slider = slider("Volume", 10, 1, 0, 10);
 MenuSlider comp_volume_slider = slider("Competitor Volume", 8, 1, 0, 10);
 
-// The order of the file. The bike-setup block stands where sticky_dab and
-// reverse_steering are.
-const SettingEntry SETTINGS_CATALOGUE[] = {
-    {"xres", SETTING_INTEGER, &xres},
-    {"yres", SETTING_INTEGER, &yres},
-    {"draw_fps", SETTING_INTEGER, &draw_fps},
-    {"draw_time", SETTING_INTEGER, &draw_time},
-    {"draw_ping", SETTING_INTEGER, &draw_ping},
-    {"spy", SETTING_INTEGER, &spy},
-    {"track", SETTING_TRACK, &track_choice},
-    {"record", SETTING_CHOICE, &record_choice},
-    {"skill", SETTING_CHOICE, &skill_choice},
-    {"minutes", SETTING_SLIDER, &minutes_slider},
-    {"laps", SETTING_SLIDER, &laps_slider},
-    {"time_trial_abort", SETTING_CHOICE, &time_trial_abort_choice},
-    {"sticky_dab", SETTING_CHOICE, &sticky_dab_choice},
-    {"reverse_steering", SETTING_CHOICE, &reverse_steering_choice},
-    {"video_mode", SETTING_CHOICE, &video_mode_choice},
-    {"ground_detail", SETTING_SLIDER, &ground_detail_slider},
-    {"ground_texture_detail", SETTING_SLIDER, &ground_texture_detail_slider},
-    {"ground_texture_dim", SETTING_CHOICE, &ground_texture_dim_choice},
-    {"ground_mipmaps", SETTING_CHOICE, &ground_mipmaps_choice},
-    {"texture_compress", SETTING_CHOICE, &texture_compress_choice},
-    {"render_texture", SETTING_CHOICE, &render_texture_choice},
-    {"use_shader", SETTING_CHOICE, &use_shader_choice},
-    {"roost_density", SETTING_SLIDER, &roost_density_slider},
-    {"lens_flare", SETTING_CHOICE, &lens_flare_choice},
-    {"reflections", SETTING_CHOICE, &reflections_choice},
-    {"model_detail", SETTING_SLIDER, &model_detail_slider},
-    {"model_texture_detail", SETTING_SLIDER, &model_texture_detail_slider},
-    {"fov", SETTING_SLIDER, &fov_slider},
-    {"volume", SETTING_SLIDER, &volume_slider},
-    {"comp_volume", SETTING_SLIDER, &comp_volume_slider},
-    {"message_lines", SETTING_INTEGER, &message_lines},
-    {"demo_backups", SETTING_INTEGER, &demo_backups},
-    {nullptr, 0, nullptr}};
+MenuTextField server_name_field = {"Server", 127, server_name_text, 0, 1, RECT_NOT_DRAWN};
+char server_name_history[SERVER_HISTORY_COUNT][SERVER_HISTORY_SIZE] = {};
 
 namespace {
 
-enum { CATALOGUE_MAX = 128 };
-
-// The static defaults, taken before anything runs, for settings_reset_defaults.
-struct DefaultValues {
-  double values[CATALOGUE_MAX];
-  DefaultValues() {
-    for (int i = 0; SETTINGS_CATALOGUE[i].key && i < CATALOGUE_MAX; i++) values[i] = value_of(SETTINGS_CATALOGUE[i]);
-  }
-  static double value_of(const SettingEntry& entry) {
-    switch (entry.kind) {
-      case SETTING_INTEGER: return *static_cast<int*>(entry.record);
-      case SETTING_SLIDER: return static_cast<MenuSlider*>(entry.record)->value;
-      default: return static_cast<MenuChoice*>(entry.record)->selected;
-    }
+// Constant-initialised before anything runs, as the other records are.
+struct GateChoicesInit {
+  GateChoicesInit() {
+    static constexpr GateChoices gates;
+    for (int i = 0; i < GATE_COUNT; i++) gate_choices[i] = gates.choices[i];
   }
 };
 
-const DefaultValues default_values;
+}  // namespace
 
-void entry_apply(const SettingEntry& entry, const char* value) {
-  switch (entry.kind) {
-    case SETTING_INTEGER:
-      text_int_read(value, static_cast<int*>(entry.record));
-      break;
-    case SETTING_CHOICE:
-      widget_choice_select(static_cast<MenuChoice*>(entry.record), value);
-      break;
+// The order of the file.
+const SettingEntry SETTINGS_CATALOGUE[] = {
+    {"xres", SETTING_INTEGER, &xres, 0},
+    {"yres", SETTING_INTEGER, &yres, 0},
+    {"draw_fps", SETTING_INTEGER, &draw_fps, 0},
+    {"draw_time", SETTING_INTEGER, &draw_time, 0},
+    {"draw_ping", SETTING_INTEGER, &draw_ping, 0},
+    {"spy", SETTING_INTEGER, &spy, 0},
+    {"track", SETTING_TRACK, &track_choice, 0},
+    {"record", SETTING_CHOICE, &record_choice, 0},
+    {"skill", SETTING_CHOICE, &skill_choice, 0},
+    {"minutes", SETTING_SLIDER, &minutes_slider, 0},
+    {"laps", SETTING_SLIDER, &laps_slider, 0},
+    {"slot", SETTING_CHOICE, gate_choices, GATE_COUNT},
+    {"ghost_fade_distance", SETTING_SLIDER, &ghost_fade_distance_slider, 0},
+    {"time_trial_abort", SETTING_CHOICE, &time_trial_abort_choice, 0},
+    {"bike setup", SETTING_BIKE_SETUP, nullptr, 0},
+    {"video_mode", SETTING_CHOICE, &video_mode_choice, 0},
+    {"server_name", SETTING_TEXT, &server_name_field, 0},
+    {"server_name_hist", SETTING_HISTORY, server_name_history, SERVER_HISTORY_COUNT},
+    {"ground_detail", SETTING_SLIDER, &ground_detail_slider, 0},
+    {"ground_texture_detail", SETTING_SLIDER, &ground_texture_detail_slider, 0},
+    {"ground_texture_dim", SETTING_CHOICE, &ground_texture_dim_choice, 0},
+    {"ground_mipmaps", SETTING_CHOICE, &ground_mipmaps_choice, 0},
+    {"texture_compress", SETTING_CHOICE, &texture_compress_choice, 0},
+    {"render_texture", SETTING_CHOICE, &render_texture_choice, 0},
+    {"use_shader", SETTING_CHOICE, &use_shader_choice, 0},
+    {"roost_density", SETTING_SLIDER, &roost_density_slider, 0},
+    {"lens_flare", SETTING_CHOICE, &lens_flare_choice, 0},
+    {"reflections", SETTING_CHOICE, &reflections_choice, 0},
+    {"hide_rider", SETTING_CHOICE, &hide_rider_choice, 0},
+    {"rigid_camera", SETTING_CHOICE, &rigid_camera_choice, 0},
+    {"model_detail", SETTING_SLIDER, &model_detail_slider, 0},
+    {"model_texture_detail", SETTING_SLIDER, &model_texture_detail_slider, 0},
+    {"fov", SETTING_SLIDER, &fov_slider, 0},
+    {"first_person_height", SETTING_SLIDER, &first_person_height_slider, 0},
+    {"first_person_angle", SETTING_SLIDER, &first_person_angle_slider, 0},
+    {"third_person_height", SETTING_SLIDER, &third_person_height_slider, 0},
+    {"third_person_distance", SETTING_SLIDER, &third_person_distance_slider, 0},
+    {"volume", SETTING_SLIDER, &volume_slider, 0},
+    {"comp_volume", SETTING_SLIDER, &comp_volume_slider, 0},
+    {"playback_mode", SETTING_CHOICE, &playback_mode_choice, 0},
+    {"billboard_optimize_lookahead", SETTING_INTEGER, &billboard_optimize_lookahead, 0},
+    {"message_lines", SETTING_INTEGER, &message_lines, 0},
+    {"demo_backups", SETTING_INTEGER, &demo_backups, 0},
+    {"map_scale", SETTING_MAP_SCALE, &map_scale, 0},
+    {"ground_texture_distance", SETTING_IGNORED, nullptr, 0},
+    {"use_fbo", SETTING_USE_FBO, &use_fbo_choice, 0},
+    {nullptr, 0, nullptr, 0}};
+
+namespace {
+
+const GateChoicesInit gate_choices_init;
+
+// Where record i of an entry lies.
+void* entry_record(const SettingEntry* e, int i) {
+  switch (e->kind) {
+    case SETTING_INTEGER: return static_cast<int*>(e->record) + i;
     case SETTING_SLIDER:
-      widget_slider_set_text(static_cast<MenuSlider*>(entry.record), value);
-      break;
-    case SETTING_TRACK:
-      track_folder_setting = string_intern(value);
-      break;
+    case SETTING_STABILITY: return static_cast<MenuSlider*>(e->record) + i;
+    case SETTING_TEXT: return static_cast<MenuTextField*>(e->record) + i;
+    case SETTING_MAP_SCALE: return static_cast<float*>(e->record) + i;
+    case SETTING_HISTORY: return static_cast<char(*)[SERVER_HISTORY_SIZE]>(e->record) + i;
+    default: return static_cast<MenuChoice*>(e->record) + i;
   }
+}
+
+// "%d" with a range check: a number beyond 32 bits is no value.
+int integer_read(const char* text, int* value) {
+  char* end;
+  errno = 0;
+  long long n = strtoll(text, &end, 10);
+  if (end == text || errno == ERANGE || n < INT_MIN || n > INT_MAX) return 0;
+  *value = int(n);
+  return 1;
+}
+
+// The key of record i: the entry's key, or "<key>%02d" for a row of records.
+void entry_key(const SettingEntry* e, int i, char* out, int size) {
+  if (e->count)
+    snprintf(out, size_t(size), "%s%02d", e->key, i);
+  else
+    snprintf(out, size_t(size), "%s", e->key);
 }
 
 // The folder stored for the track choice: the selected track's, or the
@@ -145,50 +219,86 @@ const char* track_folder_selected() {
   return track_folder_setting;
 }
 
-int entry_write(Stream* stream, const SettingEntry& entry) {
-  switch (entry.kind) {
-    case SETTING_INTEGER:
-      return stream_printf(stream, "%s=%d\n", entry.key, *static_cast<int*>(entry.record)) > 0;
+}  // namespace
+
+void setting_entry_apply(const SettingEntry* e, int i, const char* value) {
+  void* record = entry_record(e, i);
+  switch (e->kind) {
+    case SETTING_INTEGER: integer_read(value, static_cast<int*>(record)); break;
+    case SETTING_CHOICE:
+    case SETTING_BIKE: widget_choice_select(static_cast<MenuChoice*>(record), value); break;
     case SETTING_SLIDER:
-      return stream_printf(stream, "%s=%f\n", entry.key, static_cast<MenuSlider*>(entry.record)->value) > 0;
-    case SETTING_TRACK:
-      return stream_printf(stream, "%s=%s\n", entry.key, track_folder_selected()) > 0;
-    default: {
-      const MenuChoice* c = static_cast<MenuChoice*>(entry.record);
-      if (c->selected < 0 || c->selected >= c->option_count) return 1;  // nothing to write
-      return stream_printf(stream, "%s=%s\n", entry.key, c->options[c->selected]) > 0;
+    case SETTING_STABILITY: widget_slider_set_text(static_cast<MenuSlider*>(record), value); break;
+    case SETTING_TRACK: track_folder_setting = string_intern(value); break;
+    case SETTING_TEXT: widget_text_set(static_cast<MenuTextField*>(record), value); break;
+    case SETTING_MAP_SCALE: {
+      float scale;
+      if (sscanf(value, "%f", &scale) != 1 || std::isnan(scale)) break;
+      *static_cast<float*>(record) = scale < 0.125f ? 0.125f : scale > 8 ? 8 : scale;
+      break;
     }
+    case SETTING_HISTORY:
+      if (strlen(value) <= SERVER_HISTORY_SIZE - 2) strcpy(static_cast<char*>(record), value);
+      break;
+    case SETTING_USE_FBO:
+      widget_choice_select(&use_fbo_choice, value);
+      render_texture_choice.selected = use_fbo_choice.selected == 0 ? 1 : 2;  // "Hardware/Copy", "Hardware/Direct"
+      break;
+    default: break;
   }
 }
 
-}  // namespace
-
-void graphics_preset_compatibility() {
-  ground_detail_slider.value = 70;
-  ground_texture_detail_slider.value = 9;
-  widget_choice_select(&ground_texture_dim_choice, "64x64");
-  widget_choice_select(&ground_mipmaps_choice, "Yes");
-  widget_choice_select(&texture_compress_choice, "No");
-  widget_choice_select(&render_texture_choice, "Software");
-  widget_choice_select(&use_shader_choice, "Yes");
-  model_detail_slider.value = 50;
-  model_texture_detail_slider.value = 9;
-  widget_choice_select(&lens_flare_choice, "Yes");
-  widget_choice_select(&reflections_choice, "Yes");
-  roost_density_slider.value = 1000;
+int setting_entry_write(Stream* stream, const SettingEntry* e) {
+  if (e->kind == SETTING_BIKE_SETUP) return bike_setup_write(stream);
+  if (e->kind == SETTING_IGNORED || e->kind == SETTING_USE_FBO) return 1;
+  int ok = 1;
+  char key[64];
+  for (int i = 0; i < (e->count ? e->count : 1); i++) {
+    entry_key(e, i, key, sizeof key);
+    const void* record = entry_record(e, i);
+    switch (e->kind) {
+      case SETTING_INTEGER: ok &= stream_printf(stream, "%s=%d\n", key, *static_cast<const int*>(record)) > 0; break;
+      case SETTING_SLIDER:
+      case SETTING_STABILITY:
+        ok &= stream_printf(stream, "%s=%f\n", key, static_cast<const MenuSlider*>(record)->value) > 0;
+        break;
+      case SETTING_TRACK: ok &= stream_printf(stream, "%s=%s\n", key, track_folder_selected()) > 0; break;
+      case SETTING_TEXT:
+        ok &= stream_printf(stream, "%s=%s\n", key, static_cast<const MenuTextField*>(record)->text) > 0;
+        break;
+      case SETTING_MAP_SCALE:
+        ok &= stream_printf(stream, "%s=%f\n", key, double(*static_cast<const float*>(record))) > 0;
+        break;
+      case SETTING_HISTORY: ok &= stream_printf(stream, "%s=%s\n", key, static_cast<const char*>(record)) > 0; break;
+      default: {
+        const MenuChoice* c = static_cast<const MenuChoice*>(record);
+        if (c->selected < 0 || c->selected >= c->option_count) break;  // nothing to write
+        ok &= stream_printf(stream, "%s=%s\n", key, c->options[c->selected]) > 0;
+      }
+    }
+  }
+  return ok;
 }
 
+void graphics_preset_compatibility() { graphics_preset_apply(GRAPHICS_COMPATIBILITY); }
+
 void config_line_apply(const char* key, const char* value) {
+  if (bike_setup_read_key(key, value)) return;
   for (int i = 0; i < BINDING_COUNT; i++) {
     if (strcmp(key, BINDING_SETTING_KEYS[i]) == 0) {
       binding_parse(&key_bindings[i], value);
       return;
     }
   }
-  for (int i = 0; SETTINGS_CATALOGUE[i].key; i++) {
-    if (strcmp(key, SETTINGS_CATALOGUE[i].key) == 0) {
-      entry_apply(SETTINGS_CATALOGUE[i], value);
-      return;
+  char name[64];
+  for (const SettingEntry* e = SETTINGS_CATALOGUE; e->key; e++) {
+    if (e->kind == SETTING_BIKE_SETUP) continue;
+    for (int i = 0; i < (e->count ? e->count : 1); i++) {
+      entry_key(e, i, name, sizeof name);
+      if (strcmp(key, name) == 0) {
+        setting_entry_apply(e, i, value);
+        return;
+      }
     }
   }
 }
@@ -208,7 +318,7 @@ void config_read_stream(Stream* stream) {
 
 int config_write_stream(Stream* stream) {
   int ok = 1;
-  for (int i = 0; SETTINGS_CATALOGUE[i].key; i++) ok &= entry_write(stream, SETTINGS_CATALOGUE[i]);
+  for (const SettingEntry* e = SETTINGS_CATALOGUE; e->key; e++) ok &= setting_entry_write(stream, e);
   char line[1200];
   for (int i = 0; i < BINDING_COUNT; i++) {
     if (binding_format(&key_bindings[i], BINDING_SETTING_KEYS[i], line, sizeof line))
@@ -231,30 +341,81 @@ void config_write() {
   ok &= stream_flush(stream) == 0;
   stream_close(stream);
   // Only a whole file replaces the old one; otherwise the old one stays.
-  if (ok) file_replace("@config.tmp", "@config");
+  if (!ok || !file_replace("@config.tmp", "@config")) file_remove("@config.tmp");
 }
 
-void settings_reset_defaults() {
-  for (int i = 0; SETTINGS_CATALOGUE[i].key && i < CATALOGUE_MAX; i++) {
-    const SettingEntry& entry = SETTINGS_CATALOGUE[i];
-    double value = default_values.values[i];
-    switch (entry.kind) {
-      case SETTING_INTEGER: *static_cast<int*>(entry.record) = static_cast<int>(value); break;
-      case SETTING_SLIDER: static_cast<MenuSlider*>(entry.record)->value = value; break;
-      default: static_cast<MenuChoice*>(entry.record)->selected = static_cast<int>(value); break;
+namespace {
+
+// The value bytes of record i of an entry, for the snapshot of the defaults.
+char* value_bytes(const SettingEntry* e, int i, size_t* size) {
+  void* record = entry_record(e, i);
+  switch (e->kind) {
+    case SETTING_INTEGER: *size = sizeof(int); return static_cast<char*>(record);
+    case SETTING_SLIDER:
+    case SETTING_STABILITY:
+      *size = sizeof(double);
+      return reinterpret_cast<char*>(&static_cast<MenuSlider*>(record)->value);
+    case SETTING_TEXT: {
+      MenuTextField* f = static_cast<MenuTextField*>(record);
+      *size = size_t(f->capacity) + 1;
+      return f->text;
     }
+    case SETTING_MAP_SCALE: *size = sizeof(float); return static_cast<char*>(record);
+    case SETTING_HISTORY: *size = SERVER_HISTORY_SIZE; return static_cast<char*>(record);
+    case SETTING_CHOICE:
+    case SETTING_BIKE:
+    case SETTING_USE_FBO:
+      *size = sizeof(int);
+      return reinterpret_cast<char*>(&static_cast<MenuChoice*>(record)->selected);
+    default: *size = 0; return nullptr;
   }
+}
+
+// Calls visit(bytes, size) for every value of the catalogue and the setup
+// block, in order.
+template <typename Visit>
+void each_value(Visit visit) {
+  for (const SettingEntry* table : {SETTINGS_CATALOGUE, BIKE_SETUP_ENTRIES})
+    for (const SettingEntry* e = table; e->key; e++)
+      for (int i = 0; i < (e->count ? e->count : 1); i++) {
+        size_t size;
+        char* bytes = value_bytes(e, i, &size);
+        if (bytes) visit(bytes, size);
+      }
+}
+
+}  // namespace
+
+namespace {
+
+// The static values, taken before anything runs.
+struct Defaults {
+  char* bytes = nullptr;
+  Defaults() {
+    size_t total = 0;
+    each_value([&](char*, size_t n) { total += n; });
+    bytes = static_cast<char*>(alloc_or_die(total));
+    size_t at = 0;
+    each_value([&](char* b, size_t n) {
+      memcpy(bytes + at, b, n);
+      at += n;
+    });
+  }
+};
+
+const Defaults defaults;
+
+}  // namespace
+
+void settings_reset_defaults() {
+  size_t at = 0;
+  each_value([&](char* b, size_t n) {
+    memcpy(b, defaults.bytes + at, n);
+    at += n;
+  });
+  for (MenuTextField* f : {&server_name_field, &rider_name_field, &rider_number_field}) f->cursor = 0;
+  // Taken by name, which the snapshot may have seen before it was chosen.
+  bike_setup_default_bike();
   track_folder_setting = "quarnridge";
   bindings_reset_defaults();
 }
-
-RiderChoice rider_choice = {"999", "Kip Sarno", "450sxf(2013)", nullptr, nullptr, nullptr, nullptr};
-
-int hide_rider = 0;
-float ghost_fade_distance = 10;
-int billboard_optimize_lookahead = 8;
-float first_person_height = 0;
-float first_person_angle = 0;
-float third_person_distance = 10;
-float third_person_height = 5;
-int rigid_camera = 0;

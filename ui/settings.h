@@ -1,9 +1,11 @@
 // The player's settings. There is no separate store: every setting is a
-// widget record of the menus (a MenuChoice, a MenuSlider), a KeyBinding or a
-// plain integer, whose static value is its default, and the menus, the
-// settings file and every consumer read those same records. The file is
-// "@config" in the home folder: key=value lines, read once at start-up after
-// the presets and written whole at shut-down.
+// widget record of the menus (a MenuChoice, a MenuSlider, a MenuTextField),
+// a KeyBinding or a plain integer or float, whose static value is its
+// default, and the menus, the settings file and every consumer read those
+// same records. The file is "@config" in the home folder: key=value lines,
+// read once at start-up after the presets and written whole at shut-down.
+// The bike setup (ui/bike_setup.h) is a block in its middle; the control
+// bindings (ui/bindings.h) close it.
 #pragma once
 
 #include "ui/widgets.h"
@@ -18,22 +20,27 @@ extern int draw_fps;   // race overlay status lines, 0 off
 extern int draw_time;
 extern int draw_ping;
 extern int spy;  // the watched rider may change where it otherwise may not
-extern int demo_backups;  // older recordings kept beside "default.vldemo"
+extern int billboard_optimize_lookahead;  // billboard batching
+extern int demo_backups;                  // rotating demo recordings kept
+// The riding HUD's track map size, 0.125..8.
+extern float map_scale;
 
 // Race settings.
+enum { GATE_COUNT = 40 };
 extern MenuChoice track_choice;  // options: the long names of the discovered tracks
 extern MenuChoice record_choice;
 extern MenuChoice skill_choice;  // "Novice", "Amateur", "Expert": the RobotSkill index
 extern MenuSlider minutes_slider;
 extern MenuSlider laps_slider;
+// "Gate 1" ... "Gate 40": "Empty", "Human", "Robot", "Robot (2 stroke)",
+// "Robot (4 stroke)".
+extern MenuChoice gate_choices[GATE_COUNT];
+extern MenuSlider ghost_fade_distance_slider;
 extern MenuChoice time_trial_abort_choice;
+extern MenuChoice playback_mode_choice;  // "Playback Only", "Race Against"
 // The track folder the file remembers ("track="), "quarnridge" by default;
 // start-up selects the track with that folder.
 extern const char* track_folder_setting;
-
-// Bike-setup settings read by the riding controls.
-extern MenuChoice sticky_dab_choice;
-extern MenuChoice reverse_steering_choice;
 
 // Graphics settings.
 extern MenuChoice video_mode_choice;  // "Default Fullscreen", "Windowed", then the display modes
@@ -49,34 +56,66 @@ extern MenuSlider model_texture_detail_slider;
 extern MenuSlider roost_density_slider;
 extern MenuChoice lens_flare_choice;
 extern MenuChoice reflections_choice;
+// Hidden: read from older files ("use_fbo") only to set render_texture.
+extern MenuChoice use_fbo_choice;
 
 // Camera and sound settings.
-extern MenuSlider fov_slider;  // degrees
+extern MenuSlider fov_slider;                    // degrees
+extern MenuSlider first_person_height_slider;    // 0..1
+extern MenuSlider first_person_angle_slider;     // degrees
+extern MenuSlider third_person_height_slider;    // feet
+extern MenuSlider third_person_distance_slider;  // feet
+extern MenuChoice hide_rider_choice;
+extern MenuChoice rigid_camera_choice;
 extern MenuSlider volume_slider;       // 0..10
 extern MenuSlider comp_volume_slider;  // 0..10, the other riders
 
+// Network: the server to connect to and the last sixteen used (entry 0 the
+// most recent), each at most 126 characters in 128 bytes.
+enum { SERVER_HISTORY_COUNT = 16, SERVER_HISTORY_SIZE = 128 };
+extern MenuTextField server_name_field;  // capacity 127, "localhost"
+extern char server_name_history[SERVER_HISTORY_COUNT][SERVER_HISTORY_SIZE];
+
 // The kinds of setting and how the file holds each.
 enum SettingKind {
-  SETTING_INTEGER,  // int, "%d"
-  SETTING_CHOICE,   // MenuChoice, the selected option's text
-  SETTING_SLIDER,   // MenuSlider, "%f"
-  SETTING_TRACK,    // the track choice: the folder is stored
+  SETTING_INTEGER,     // int, "%d"; a value beyond 32 bits leaves it unchanged
+  SETTING_CHOICE,      // MenuChoice, the selected option's text
+  SETTING_SLIDER,      // MenuSlider, "%f"
+  SETTING_TRACK,       // the track choice: the folder is stored
+  SETTING_TEXT,        // MenuTextField, the text
+  SETTING_MAP_SCALE,   // a float, "%f", clamped to 0.125..8 when read
+  SETTING_HISTORY,     // 128 bytes, read only when at most 126 characters long
+  SETTING_BIKE_SETUP,  // where the bike-setup block stands
+  SETTING_BIKE,        // the bike choice: old names taken, the graphics list rebuilt
+  SETTING_STABILITY,   // the Stability slider, then its preset
+  SETTING_IGNORED,     // an older key, read and ignored
+  SETTING_USE_FBO,     // an older key: use_fbo_choice, then render_texture from it
 };
 
+// One setting of the file. An entry with a count stands for that many
+// records side by side, keyed "<key>%02d" from 00.
 struct SettingEntry {
   const char* key;
   int kind;  // SettingKind
   void* record;
+  int count = 0;
 };
 
 // Every setting of the file in the order it is written; the bindings follow
-// them. Ended by an entry with a null key.
+// them. Ended by an entry with a null key. Older keys that are only read
+// stand at its end.
 extern const SettingEntry SETTINGS_CATALOGUE[];
+
+// Applies a value to record i of an entry by its kind.
+void setting_entry_apply(const SettingEntry* entry, int i, const char* value);
+// Writes the entry's lines; 1 when every write succeeded.
+int setting_entry_write(Stream* stream, const SettingEntry* entry);
 
 // Start-up: the "Compatibility" graphics preset on its twelve settings.
 void graphics_preset_compatibility();
 
-// Applies one key=value pair; unknown keys are ignored.
+// Applies one key=value pair: a bike-setup key, a binding, a catalogue key;
+// any other key is ignored.
 void config_line_apply(const char* key, const char* value);
 // Reads settings lines from a stream: at most 1023 bytes at a time, each
 // piece handled as a line.
@@ -86,35 +125,10 @@ int config_write_stream(Stream* stream);
 
 // "@config": read at start-up (a missing file keeps every default); written
 // at shut-down into "@config.tmp", which replaces "@config" only once all of
-// it was written and flushed. Failures are not reported.
+// it was written and flushed. On any failure the old file stays and the
+// temporary one is removed. Failures are not reported.
 void config_read();
 void config_write();
 
-// Every setting back at its static default (tests).
+// Every setting back at its static default, the bindings too (tests).
 void settings_reset_defaults();
-
-// Stand-in until the settings catalogue lands: the local rider's choices
-// with their built-in defaults (a null look is the bike's own).
-struct RiderChoice {
-  const char* number;
-  const char* name;
-  const char* bike;
-  const char* body_texture;
-  const char* head_texture;
-  const char* bike_texture;
-  const char* wheels_texture;
-};
-
-extern RiderChoice rider_choice;
-
-// Settings of the drawing and the cameras not yet in the catalogue: plain
-// values with their catalogue defaults until the settings catalogue makes
-// them widgets. Choices hold the option's index.
-extern int hide_rider;                    // "Hide Rider": "No" (0), "Yes"
-extern float ghost_fade_distance;         // "Ghost Fade Distance", 0..40 ft (10)
-extern int billboard_optimize_lookahead;  // 8
-extern float first_person_height;         // "1st Person Height", 0..1 (0)
-extern float first_person_angle;          // "1st Person Angle", 0..40 degrees (0)
-extern float third_person_distance;       // (10 ft)
-extern float third_person_height;         // (5 ft)
-extern int rigid_camera;                  // "Rigid 3rd person camera": "No" (0), "Yes"
