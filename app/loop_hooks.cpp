@@ -5,6 +5,7 @@
 #include "app/net_hooks.h"
 #include "app/render_hooks.h"
 #include "app/sound_hooks.h"
+#include "app/ui_hooks.h"
 #include "platform/devices.h"
 #include "platform/log.h"
 #include "platform/window.h"
@@ -38,6 +39,7 @@ LoopHooks loop_hooks_default() {
   hooks.demo_seek = demo_seek;
   hooks.demo_write_close = demo_write_close;
   hooks.rider_ghosted = rider_ghosted;
+  ui_hooks_fill(&hooks);
   return hooks;
 }
 

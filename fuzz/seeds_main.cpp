@@ -122,11 +122,25 @@ std::vector<std::string> shape_seeds() {
   };
 }
 
+// Settings files: the lines of every kind, older keys, CRLF, long lines.
+std::vector<std::string> settings_seeds() {
+  return {
+      "xres=800\nyres=600\ntrack=quarnridge\nskill=Expert\nlaps=12.000000\nslot05=Robot (4 stroke)\n"
+      "bike=kx250f\nname=A Rider\nnumber=12345\nbike_texture=alt1\nstability=30.000000\n"
+      "restricted_lock=20.000000\narcade=No\nrider_mass_distribution=0.410000\nvideo_mode=Windowed\n"
+      "server_name=race.example\nserver_name_hist03=older.example\nfov=500\nmap_scale=0.01\n"
+      "throttle_key=(k)q\nleft_key=(-1.000000,0.000000)Mouse.axis[1]\n",
+      "use_fbo=No\r\nrender_texture=Shaders/Direct\r\nground_texture_distance=4\r\nfov=nan\r\n"
+      "xres=99999999999\r\nmessage_lines=-5\r\nstability=abc\r\n",
+      "server_name=" + std::string(1500, 's') + "=x\nno equals\n=\n\033[31m=\n",
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -141,6 +155,7 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "demo") == 0) seeds = demo_seeds();
   else if (strcmp(argv[1], "state_frame") == 0) seeds = state_frame_seeds();
   else if (strcmp(argv[1], "lines") == 0) seeds = lines_seeds();
+  else if (strcmp(argv[1], "settings") == 0) seeds = settings_seeds();
   else if (!asset_seeds(argv[1], &seeds) && !net_seeds(argv[1], &seeds)) return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);

@@ -11,7 +11,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$velmora_jobs" --target velmora_fuzz
 
-for target in saf_header stream scanf terrain tileinfo decals shape image png anim1 qm sound net_dispatch demo state_frame lines; do
+for target in saf_header stream scanf terrain tileinfo decals shape image png anim1 qm sound net_dispatch demo state_frame lines settings; do
   corpus=build-fuzz/corpus/$target
   rm -rf "$corpus"
   mkdir -p "$corpus"
