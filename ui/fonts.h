@@ -42,8 +42,8 @@ void font_load(Font* font, const char* name, const char* characters);
 // its texture; the digit fonts keep their pixels.
 void fonts_load();
 
-// TextFlags: how one drawing call colours its glyphs.
-enum : unsigned {
+// How one drawing call colours its glyphs.
+enum TextFlags : unsigned {
   TEXT_PALETTE_INDEX = 0x0F,  // palette colour; 8..15 the bright half
   TEXT_BOLD = 0x08,           // the caller's colour raised by 0.25, or the bright palette half
   TEXT_CALLER_COLOUR = 0x10,  // the caller's colour instead of the palette

@@ -75,15 +75,15 @@ int widget_choice_value_text(const MenuChoice* c, char out[CHOICE_VALUE_TEXT_SIZ
   while (length < 1023 && option[length]) length++;
   int used = 0;
   int at = -1;
-  int typed = int(strlen(typeahead.text));
-  if (typeahead.choice == c && typed > 0) at = last_match(option, length, typeahead.text);
+  int typed = int(strlen(typeahead_text));
+  if (typeahead_choice == c && typed > 0) at = last_match(option, length, typeahead_text);
   if (at < 0) {
     append(out, CHOICE_VALUE_TEXT_SIZE, &used, option, length);
     return 1;
   }
   append(out, CHOICE_VALUE_TEXT_SIZE, &used, option, at);
   append(out, CHOICE_VALUE_TEXT_SIZE, &used, "\033[31m", 5);
-  append(out, CHOICE_VALUE_TEXT_SIZE, &used, typeahead.text, typed);
+  append(out, CHOICE_VALUE_TEXT_SIZE, &used, typeahead_text, typed);
   append(out, CHOICE_VALUE_TEXT_SIZE, &used, "\033[0m", 4);
   append(out, CHOICE_VALUE_TEXT_SIZE, &used, option + at + typed, length - at - typed);
   return 1;

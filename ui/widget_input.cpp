@@ -26,7 +26,7 @@ bool contains_folded(const char* text, const char* part) {
 bool choice_search(MenuChoice* c, int s) {
   int n = c->option_count;
   for (int i = 0; i < n; i++) {
-    if (c->options[s] && contains_folded(c->options[s], typeahead.text)) {
+    if (c->options[s] && contains_folded(c->options[s], typeahead_text)) {
       c->selected = s;
       return true;
     }
@@ -58,13 +58,13 @@ void widget_choice_key(MenuChoice* c, ZentEventCode code) {
   // A choice without options takes no keys.
   int n = c->option_count;
   if (n <= 0 || !c->options) return;
-  if (typeahead.choice != c) {
-    typeahead.choice = c;
-    typeahead.text[0] = 0;
+  if (typeahead_choice != c) {
+    typeahead_choice = c;
+    typeahead_text[0] = 0;
   }
   int s = c->selected;
   if (code == 8) {
-    typeahead.text[0] = 0;
+    typeahead_text[0] = 0;
     return;
   }
   if (code == 9) {
@@ -74,19 +74,19 @@ void widget_choice_key(MenuChoice* c, ZentEventCode code) {
     return;
   }
   if (code == ' ' || widget_char_printable(code)) {
-    size_t length = strlen(typeahead.text);
+    size_t length = strlen(typeahead_text);
     if (length >= TYPEAHEAD_MAX) return;
-    typeahead.text[length] = char(code);
-    typeahead.text[length + 1] = 0;
-    if (!choice_search(c, s < 0 || s >= n ? 0 : s)) typeahead.text[length] = 0;
+    typeahead_text[length] = char(code);
+    typeahead_text[length + 1] = 0;
+    if (!choice_search(c, s < 0 || s >= n ? 0 : s)) typeahead_text[length] = 0;
     return;
   }
   if (is_key(code, MENU_KEY_ENTER) || is_key(code, MENU_KEY_KEYPAD_ENTER) || is_key(code, MENU_KEY_RIGHT) ||
       (is_key(code, MENU_KEY_CURSOR_LEFT) && widget_rect_hovered(&c->rect))) {
-    typeahead.text[0] = 0;
+    typeahead_text[0] = 0;
     s++;
   } else if (is_key(code, MENU_KEY_LEFT)) {
-    typeahead.text[0] = 0;
+    typeahead_text[0] = 0;
     s--;
   } else {
     return;

@@ -6,7 +6,8 @@
 
 int pointer_x = 0;
 int pointer_y = 0;
-TypeAhead typeahead = {};
+const MenuChoice* typeahead_choice = nullptr;
+char typeahead_text[TYPEAHEAD_MAX + 1] = {};
 MenuChoice* chooser_choice = nullptr;
 
 int widget_choice_select(MenuChoice* choice, const char* text) {

@@ -60,12 +60,8 @@ constexpr MenuSlider menu_slider(const char* caption, double value, double step,
 // the matched letters in red.
 enum { TYPEAHEAD_MAX = 255 };
 
-struct TypeAhead {
-  const MenuChoice* choice;  // null at start
-  char text[TYPEAHEAD_MAX + 1];
-};
-
-extern TypeAhead typeahead;
+extern const MenuChoice* typeahead_choice;  // null at start
+extern char typeahead_text[TYPEAHEAD_MAX + 1];
 
 // The mouse position in window pixels from the top-left corner, stored by
 // the frame loop every pass from the "cursor-x" and "cursor-y" axes.

@@ -158,8 +158,8 @@ TEST_F(GlTextTest, AMenuOfWidgets) {
   char name[64] = "Kip Sarno";
   MenuTextField field = {"Name", 63, name, 4, 1, RECT_NOT_DRAWN};
   MenuButton item = {"quarnridge", RECT_NOT_DRAWN};
-  typeahead.choice = &gate;
-  strcpy(typeahead.text, "ro");
+  typeahead_choice = &gate;
+  strcpy(typeahead_text, "ro");
 
   GuiPen pen;
   GuiScale scale;
@@ -182,7 +182,7 @@ TEST_F(GlTextTest, AMenuOfWidgets) {
   widget_label_draw(&start, pen, scale, 15, 0.5f, PAIR_GREEN_BRIGHT.text, PAIR_GREEN_BRIGHT.box);
   gui_end();
   std::vector<uint8_t> px = shot("widgets.png");
-  typeahead = {};
+  typeahead_choice = nullptr, typeahead_text[0] = 0;
 
   // 20 pixels a line: the back button, one line down from the origin's
   // top, covers 20..320 by 0..20.

@@ -115,7 +115,7 @@ TEST(GuiLayoutTest, ScreenRectsTruncateTowardsZero) {
 struct WidgetDrawTest : ::testing::Test {
   FixtureFont font;
   GuiRecording rec;
-  void TearDown() override { typeahead = {}; }
+  void TearDown() override { typeahead_choice = nullptr, typeahead_text[0] = 0; }
 };
 
 TEST_F(WidgetDrawTest, LabelBoxesFillTheirStripsInOrderAndWidenToTheText) {
@@ -195,15 +195,15 @@ TEST_F(WidgetDrawTest, ChoicesShowTheTypedLettersInRed) {
   char text[CHOICE_VALUE_TEXT_SIZE];
   ASSERT_EQ(widget_choice_value_text(&c, text), 1);
   EXPECT_STREQ(text, "Robot (2 stroke)");
-  typeahead.choice = &c;
-  strcpy(typeahead.text, "RO");
+  typeahead_choice = &c;
+  strcpy(typeahead_text, "RO");
   widget_choice_value_text(&c, text);
   EXPECT_STREQ(text, "Robot (2 st\033[31mRO\033[0mke)");
-  strcpy(typeahead.text, "xyz");
+  strcpy(typeahead_text, "xyz");
   widget_choice_value_text(&c, text);
   EXPECT_STREQ(text, "Robot (2 stroke)");
   MenuChoice other = c;
-  strcpy(typeahead.text, "RO");
+  strcpy(typeahead_text, "RO");
   widget_choice_value_text(&other, text);  // not the type-ahead choice
   EXPECT_STREQ(text, "Robot (2 stroke)");
 
@@ -211,15 +211,15 @@ TEST_F(WidgetDrawTest, ChoicesShowTheTypedLettersInRed) {
   std::string longest(1500, 'a');
   const char* one[] = {longest.c_str()};
   MenuChoice big = menu_choice("Big", one, 1, 0);
-  typeahead.choice = &big;
-  memset(typeahead.text, 'A', TYPEAHEAD_MAX);
-  typeahead.text[TYPEAHEAD_MAX] = 0;
+  typeahead_choice = &big;
+  memset(typeahead_text, 'A', TYPEAHEAD_MAX);
+  typeahead_text[TYPEAHEAD_MAX] = 0;
   widget_choice_value_text(&big, text);
   EXPECT_EQ(strlen(text), 1023u + 9);
   EXPECT_EQ(std::string(text + 1023 - 255, 5), "\033[31m");
 
   // Drawn: caption box, then the value box right of the split.
-  typeahead = {};
+  typeahead_choice = nullptr, typeahead_text[0] = 0;
   c.selected = 1;
   widget_choice_draw(&c, 1, {0, 0}, {25, -25}, 20, 0, 0.5f);
   EXPECT_EQ(rec.text(), "Gate1Human");  // spaces draw no glyph

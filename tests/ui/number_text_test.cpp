@@ -59,6 +59,21 @@ TEST_F(NumberTextTest, CentredAndCondensedWhenTooWide) {
   EXPECT_NEAR(p[0], 127, 1);  // half way from white to black
 }
 
+TEST_F(NumberTextTest, ATintBelowOneColoursAndFadesTheGlyph) {
+  // Opaque grey 200 digits, tinted (0.5, 0.25, 1) at half alpha over
+  // transparent white: each channel half white, half tinted grey, and alpha
+  // the square of 0.5.
+  free(font_numbers.pixels);
+  digits_load(&font_numbers, folder, "g.png", font_png(std::vector<int>(10, 20), 16, 200, 255));
+  std::vector<uint8_t> px(64 * 32 * 4);
+  for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
+  number_text_rasterise(px.data(), 64, 32, 0.5f, 0.25f, 1, 0.5f, "7");
+  const uint8_t* p = &px[(size_t(16) * 64 + 30) * 4];
+  EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{177, 152, 227, 63}));
+  const uint8_t* outside = &px[(size_t(16) * 64 + 5) * 4];
+  EXPECT_EQ(std::vector<uint8_t>(outside, outside + 4), (std::vector<uint8_t>{255, 255, 255, 0}));
+}
+
 TEST_F(NumberTextTest, EscapesAndOtherCharactersTakeNoRoom) {
   int first, last;
   paint(64, 32, "\033[1;31m9x9", &first, &last);

@@ -32,12 +32,12 @@ struct WidgetInputTest : ::testing::Test {
     menu_key_codes[MENU_KEY_KEYPAD_ENTER] = KP_ENTER;
     menu_key_codes[MENU_KEY_CURSOR_LEFT] = CLICK;
     menu_key_codes[MENU_KEY_UP] = 0;  // unresolved: never matches
-    typeahead = {};
+    typeahead_choice = nullptr, typeahead_text[0] = 0;
     pointer_x = pointer_y = 0;
   }
   void TearDown() override {
     memcpy(menu_key_codes, saved, sizeof saved);
-    typeahead = {};
+    typeahead_choice = nullptr, typeahead_text[0] = 0;
     pointer_x = pointer_y = 0;
   }
   static void type(MenuChoice* c, const char* text) {
@@ -100,9 +100,9 @@ TEST_F(WidgetInputTest, ChoicesSearchWhatIsTyped) {
   EXPECT_EQ(skill.selected, 2);
   type(&skill, "q");  // matches nothing: dropped
   EXPECT_EQ(skill.selected, 2);
-  EXPECT_STREQ(typeahead.text, "ex");
+  EXPECT_STREQ(typeahead_text, "ex");
   widget_choice_key(&skill, 8);  // backspace clears it all
-  EXPECT_STREQ(typeahead.text, "");
+  EXPECT_STREQ(typeahead_text, "");
   EXPECT_EQ(skill.selected, 2);
 
   skill.selected = 1;
@@ -110,20 +110,20 @@ TEST_F(WidgetInputTest, ChoicesSearchWhatIsTyped) {
   EXPECT_EQ(skill.selected, 1);
   widget_choice_key(&skill, 9);  // from "Expert" on, back round to "Amateur"
   EXPECT_EQ(skill.selected, 1);
-  EXPECT_STREQ(typeahead.text, "a");
+  EXPECT_STREQ(typeahead_text, "a");
   widget_choice_key(&skill, RIGHT);  // stepping clears the text
   EXPECT_EQ(skill.selected, 2);
-  EXPECT_STREQ(typeahead.text, "");
+  EXPECT_STREQ(typeahead_text, "");
 
   MenuChoice gate = menu_choice("Gate 1", GATES, 5, 0);
   type(&gate, "robot (4");  // the space searches too
   EXPECT_EQ(gate.selected, 4);
-  EXPECT_EQ(typeahead.choice, &gate);
+  EXPECT_EQ(typeahead_choice, &gate);
   widget_choice_key(&gate, 9);  // tab: the next match, wrapping
   EXPECT_EQ(gate.selected, 4);
   // Typing at another choice starts afresh.
   type(&skill, "n");
-  EXPECT_STREQ(typeahead.text, "n");
+  EXPECT_STREQ(typeahead_text, "n");
   EXPECT_EQ(skill.selected, 0);
 
   // The type-ahead text holds at most 255 characters.
@@ -133,7 +133,7 @@ TEST_F(WidgetInputTest, ChoicesSearchWhatIsTyped) {
   long_option[0] = repeated.c_str();
   MenuChoice big = menu_choice("Big", long_option, 1, 0);
   type(&big, many.c_str());
-  EXPECT_EQ(strlen(typeahead.text), size_t(TYPEAHEAD_MAX));
+  EXPECT_EQ(strlen(typeahead_text), size_t(TYPEAHEAD_MAX));
 }
 
 TEST_F(WidgetInputTest, SlidersStepAndSnapToClicks) {
@@ -239,7 +239,7 @@ TEST_F(WidgetInputTest, RandomKeysKeepTextsTerminatedAndCursorsInside) {
       ASSERT_LE(f.cursor, length);
       ASSERT_GE(c.selected, 0);
       ASSERT_LT(c.selected, 5);
-      ASSERT_LE(strnlen(typeahead.text, sizeof typeahead.text), size_t(TYPEAHEAD_MAX));
+      ASSERT_LE(strnlen(typeahead_text, sizeof typeahead_text), size_t(TYPEAHEAD_MAX));
     }
     for (size_t g = size_t(capacity) + 1; g < buffer.size(); g++) ASSERT_EQ(buffer[g], '#');
   }
