@@ -15,6 +15,7 @@
 #include "race/race_restart.h"
 #include "race/state_frame.h"
 #include "race/track.h"
+#include "ui/bike_setup.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 
@@ -48,7 +49,7 @@ float ghost_factor() { return ghost_rules.off_course_scale; }
 
 // The player's choices as the race reads them (a null look is "").
 void player_info(NetPlayerInfo* info) {
-  const RiderChoice& r = rider_choice;
+  const RiderChoice r = rider_choice_current();
   auto text = [](const char* t) { return t ? t : ""; };
   info->bike = text(r.bike);
   info->body = text(r.body_texture);
@@ -59,8 +60,8 @@ void player_info(NetPlayerInfo* info) {
   info->name = text(r.name);
 }
 int player_menu_open() { return menu_state.id == MENU_CHOOSER || menu_state.id == MENU_BIKE_SETUP; }
-// Stand-in until the settings land: Arcade Physics "Yes" by default.
-int arcade_stand_in() { return 1; }
+// The "Arcade Physics" setting: 1 for "Yes".
+int arcade_setting() { return arcade_choice.selected; }
 // Stand-in until the main loop lands the start-up shape check.
 int shapes_stand_in() { return 1; }
 
@@ -85,7 +86,7 @@ const NetHooks NET_GAME_HOOKS = {
     rider_truncate_gates,
     player_info,
     player_menu_open,
-    arcade_stand_in,
+    arcade_setting,
     shapes_stand_in,
 };
 

@@ -8,6 +8,7 @@
 #include "net/texts.h"
 #include "net_fixture.h"
 #include "race/track.h"
+#include "ui/bike_setup.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 
@@ -712,7 +713,8 @@ TEST(NetGameHooks, TrackFolderAndPlayerMenus) {
   NET_GAME_HOOKS.player_info(&info);
   char text[256];
   net_info_text_format(text, sizeof text, &info);
-  EXPECT_EQ(std::string(text), std::string(rider_choice.bike) + "||||\n" + rider_choice.number + "\n" + rider_choice.name);
+  RiderChoice choice = rider_choice_current();
+  EXPECT_EQ(std::string(text), std::string(choice.bike) + "||||\n" + choice.number + "\n" + choice.name);
 
   MenuState old = menu_state;
   for (int id : {MENU_NONE, MENU_MAIN, MENU_MULTIPLAYER}) {
