@@ -18,6 +18,9 @@ struct AppState {
   int lineup[RACE_SLOTS] = {};            // LineupCode per slot for the next race_restart
   int view_width = 0, view_height = 0;    // client size of the frame being drawn
   int stock_shapes_ok = 0;  // the seven stock shape files are the shipped ones
+  // What the OpenGL start found, for the graphics menus ("Not Available").
+  int shader_support = 0;       // fragment shaders and more than 3 texture units
+  int framebuffer_support = 0;  // framebuffer objects
 };
 
 inline AppState app_state;

@@ -6,6 +6,7 @@
 #include "app/render_hooks.h"
 #include "app/sound_hooks.h"
 #include "app/ui_hooks.h"
+#include "platform/audio.h"
 #include "platform/devices.h"
 #include "platform/log.h"
 #include "platform/window.h"
@@ -47,10 +48,13 @@ LoopHooks loop_hooks_default() {
 
 LoopHooks loop_hooks = loop_hooks_default();
 
-LoopPlatform loop_platform = {zent_time_now,  zent_sleep,       zent_next_event, zent_next_event_until,
-                              zent_axis_read, zent_frame_begin, zent_frame_end};
+namespace {
 
-void loop_platform_reset() {
-  loop_platform = {zent_time_now,  zent_sleep,       zent_next_event, zent_next_event_until,
-                   zent_axis_read, zent_frame_begin, zent_frame_end};
-}
+const LoopPlatform PLATFORM = {zent_time_now,   zent_sleep,       zent_next_event, zent_next_event_until, zent_axis_read,
+                               zent_axis_close, zent_frame_begin, zent_frame_end,  zent_audio_update};
+
+}  // namespace
+
+LoopPlatform loop_platform = PLATFORM;
+
+void loop_platform_reset() { loop_platform = PLATFORM; }

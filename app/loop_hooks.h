@@ -5,7 +5,8 @@
 // (or none); projection_setup alone starts with a default that clears the
 // frame, so a game with nothing else built still shows its clear colour.
 //
-// The clock, sleep, input events, axes and frame bracketing go through the
+// The clock, sleep, input events, axes, frame bracketing and the audio
+// update go through the
 // second table, loop_platform, so that tests run the loop on a fake clock
 // with made-up events and no window.
 #pragma once
@@ -18,6 +19,7 @@ struct Rider;
 struct ZentWindow;
 struct ZentAxis;
 struct ZentFrame;
+struct ZentAudio;
 
 struct LoopHooks {
   // The race (track folder, race rules, line-up).
@@ -116,8 +118,10 @@ struct LoopPlatform {
   int (*next_event)(ZentWindow* window, ZentEventCode* code, int* pressed);
   int (*next_event_until)(ZentWindow* window, ZentEventCode* code, int* pressed, int seconds, int microseconds);
   int (*axis_read)(ZentAxis* axis);
+  void (*axis_close)(ZentAxis* axis);
   ZentFrame* (*frame_begin)(ZentWindow* window);
   int (*frame_end)(ZentWindow* window);
+  int (*audio_update)(ZentAudio* audio);
 };
 
 extern LoopPlatform loop_platform;

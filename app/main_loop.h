@@ -9,6 +9,7 @@ struct ZentWindow;
 struct ZentAudio;
 struct Rider;
 struct Stream;
+struct ZentAxis;
 
 // What a frame shows. 1 is not used.
 enum ViewMode {
@@ -42,6 +43,8 @@ struct MainLoop {
   float follow_previous = 0;  // Sit/Dab of the previous sub-step in view 4, for tv_follow
   int previous_pointer_x = 0, previous_pointer_y = 0;  // the pointer of the previous pass
   Stream* audio_record = nullptr;  // "--record-audio" file, or null
+  ZentAxis* cursor_x_axis = nullptr;  // the pointer position, for the menus
+  ZentAxis* cursor_y_axis = nullptr;
 };
 
 inline MainLoop main_loop;

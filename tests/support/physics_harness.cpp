@@ -165,7 +165,8 @@ bool PhysicsHarness::start_line(float* x, float* z, float* heading, float* acros
 PhysicsHarness::~PhysicsHarness() {
   for (int i = 0; i < RACE_SLOTS; i++) remove_rider(i);
   for (HarnessStatue& s : statues) free(s.shape);
-  dJointGroupEmpty(physics_world.contacts);
+  // A test of the game's shut-down may have freed the group and the world.
+  if (physics_world.contacts) dJointGroupEmpty(physics_world.contacts);
   physics_world_close();
   if (track_ground) {
     terrain_free(terrain);
@@ -173,6 +174,7 @@ PhysicsHarness::~PhysicsHarness() {
   } else {
     ground_free(terrain);
   }
+  physics_world.terrain = nullptr;
   memset(CRASH_DELAY, 0, sizeof CRASH_DELAY);
 }
 

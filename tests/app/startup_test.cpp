@@ -1,0 +1,173 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/options.h"
+#include "loop_fixture.h"
+#include "physics/world.h"
+#include "platform/log.h"
+#include "race/race_state.h"
+#include "support/physics_harness.h"
+#include "support/temp_home.h"
+#include "ui/menu_state.h"
+#include "ui/settings.h"
+
+namespace {
+
+struct Restart {
+  int robot_in_slot_0, others_empty, play_demo, record_demo, duration, laps, skill;
+};
+std::vector<Restart> restarts;
+
+struct StartupTest : LoopFixture {
+  void SetUp() override {
+    LoopFixture::SetUp();
+    restarts.clear();
+    loop_hooks.race_restart = [](const int* lineup, int play, int record, int duration, int laps, int skill) {
+      int empty = 1;
+      for (int i = 1; i < RACE_SLOTS; i++) empty &= lineup[i] == LINEUP_EMPTY;
+      restarts.push_back({lineup[0] == LINEUP_ROBOT, empty, play, record, duration, laps, skill});
+      return 1;
+    };
+  }
+};
+
+TEST_F(StartupTest, TheFirstRaceWithATrackIsOneRobotForAThousandLaps) {
+  skill_choice.selected = 1;
+  app_state.requested_track = "quarnridge";
+  lineup_start();
+  first_race_start();
+  ASSERT_EQ(restarts.size(), 1u);
+  const Restart& r = restarts[0];
+  EXPECT_EQ(r.robot_in_slot_0, 1);
+  EXPECT_EQ(r.others_empty, 1);
+  EXPECT_EQ(r.play_demo, 0);
+  EXPECT_EQ(r.record_demo, 0);
+  EXPECT_EQ(r.duration, 0);
+  EXPECT_EQ(r.laps, 1000);
+  EXPECT_EQ(r.skill, 1);
+  EXPECT_EQ(app_state.requested_track, nullptr);
+  // Every slot is empty and replayed; no classification.
+  EXPECT_EQ(race_state.kinds[7], RIDER_REPLAYED);
+  EXPECT_EQ(race_state.class_count, 0);
+
+  // A demo to play: no robot, playback on.
+  app_state.demo_path = "demos/a.vldemo";
+  app_state.requested_track = "quarnridge";
+  lineup_start();
+  first_race_start();
+  ASSERT_EQ(restarts.size(), 2u);
+  EXPECT_EQ(restarts[1].robot_in_slot_0, 0);
+  EXPECT_EQ(restarts[1].play_demo, 1);
+
+  // No track asked for: no race, the title screen.
+  app_state.demo_path = nullptr;
+  lineup_start();
+  first_race_start();
+  EXPECT_EQ(restarts.size(), 2u);
+}
+
+// Without "--connect" the main menu opens; with it (the server names the
+// track) no race is built and no menu opens.
+TEST_F(StartupTest, TheLoopStartsWithTheMenuUnlessConnecting) {
+  app_state.requested_track = "quarnridge";
+  xres = 900;
+  loop_start();
+  EXPECT_EQ(menu_state.id, MENU_MAIN);
+  EXPECT_EQ(restarts.size(), 1u);
+  EXPECT_EQ(app_state.view_width, 900);
+  EXPECT_EQ(main_loop.view, VIEW_BIKE);
+
+  net_options.server_address = "host";
+  app_state.requested_track = nullptr;  // cleared by the start-up once the address is known
+  loop_start();
+  EXPECT_EQ(menu_state.id, MENU_NONE);
+  EXPECT_EQ(restarts.size(), 1u);
+}
+
+std::vector<std::string> order;
+
+struct ShutDownTest : LoopFixture {
+  TempFolder temp;
+  std::string log_path = temp.path + "log.txt";
+
+  void SetUp() override {
+    LoopFixture::SetUp();
+    order.clear();
+    loop_hooks.net_socket_open = [] { return 1; };
+    loop_hooks.net_disconnect = [] { order.push_back("disconnect"); };
+    loop_hooks.net_reset = [] { order.push_back("net_reset"); };
+    loop_hooks.series_record_result = [] { order.push_back("series_record_result"); };
+    loop_hooks.robot_lines_release = [] {
+      order.push_back(physics_world.contacts ? "lines, group there" : "lines, group gone");
+    };
+    loop_hooks.engine_stream_free = [](int slot) {
+      if (slot == 0) order.push_back(physics_world.contacts ? "streams, group there" : "streams, group gone");
+    };
+    loop_hooks.demo_read_close = [] { order.push_back("demo_read_close"); };
+    loop_hooks.demo_write_close = [] { order.push_back("demo_write_close"); };
+    loop_hooks.track_free = [] { order.push_back(physics_world.world ? "track_free, world there" : "track_free"); };
+    loop_hooks.race_lists_free = [] { order.push_back(physics_world.world ? "lists, world there" : "lists"); };
+    loop_hooks.camera_keys_free = [] { order.push_back("camera_keys_free"); };
+    loop_hooks.sound_tables_free = [] { order.push_back("sound_tables_free"); };
+    loop_hooks.udp_cleanup = [] {
+      order.push_back("udp_cleanup");
+      zent_log("after the close\n");  // a new log would start here
+    };
+  }
+  void TearDown() override {
+    zent_log_reset_for_test();
+    LoopFixture::TearDown();
+  }
+};
+
+TEST_F(ShutDownTest, EighteenStepsInOrder) {
+  std::string config;
+  {
+    PhysicsHarness harness;  // first: it places its own data folders once
+    TempHome home(true, log_path.c_str());
+    zent_log_reset_for_test();
+    harness.add_rider(0, "crf450(2013)", 60, 64);
+    harness.add_rider(5, "crf450(2013)", 68, 64);
+    race_state.class_count = 2;
+    xres = 1234;
+    EXPECT_EQ(app_shut_down(), 0);
+    EXPECT_EQ(race_state.riders[0], nullptr);
+    EXPECT_EQ(race_state.riders[5], nullptr);
+    EXPECT_EQ(race_state.class_count, 0);
+    EXPECT_EQ(physics_world.world, nullptr);
+    config = home.read("config");
+  }
+  std::vector<std::string> expected = {"disconnect",      "net_reset",          "series_record_result",
+                                       "lines, group there", "streams, group gone", "demo_read_close",
+                                       "demo_write_close", "track_free, world there", "lists",
+                                       "camera_keys_free", "sound_tables_free",  "udp_cleanup"};
+  EXPECT_EQ(order, expected);
+  std::string log = file_read_all(log_path);
+  size_t deallocating = log.find("] Deallocating bikes\n");
+  size_t finished = log.find("] Finished deallocating bikes\n");
+  EXPECT_NE(deallocating, std::string::npos) << log;
+  EXPECT_LT(deallocating, finished) << log;
+  // The log closed before the socket layer went.
+  EXPECT_EQ(log.find("after the close"), std::string::npos) << log;
+  EXPECT_NE(config.find("xres=1234\n"), std::string::npos);
+  EXPECT_EQ(fake.slept_us, 1000000);
+}
+
+// From a first frame that never came: nothing of the world, the riders or
+// the bindings exists; the settings are still written.
+TEST_F(ShutDownTest, FromTheFirstFrameReleasesOnlyWhatExists) {
+  TempHome home(true, log_path.c_str());
+  zent_log_reset_for_test();
+  loop_hooks.net_socket_open = nullptr;
+  yres = 777;
+  EXPECT_EQ(app_shut_down(), 0);
+  EXPECT_NE(home.read("config").find("yres=777\n"), std::string::npos);
+  EXPECT_EQ(order.front(), "net_reset");
+}
+
+}  // namespace
