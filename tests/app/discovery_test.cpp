@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/startup.h"
+#include "files/index.h"
 #include "platform/display.h"
 #include "support/app_fixture.h"
 #include "support/temp_home.h"
@@ -131,6 +132,16 @@ TEST_F(DiscoveryTest, VideoModesOfTheFirstModesDepth) {
   EXPECT_EQ(video_mode_choice.option_count, 2);
   video_modes_build(nullptr);
   EXPECT_EQ(video_mode_choice.option_count, 2);
+}
+
+// The game's own folder holds the one sample track, in its archive.
+TEST(BuiltDataTest, TheTrackListIsTheSampleTrack) {
+  TempHome home(true);
+  app_records_reset();
+  ASSERT_EQ(tracks_discover(file_index_names()), 1);
+  EXPECT_STREQ(track_list.track_folders[0], "quarnridge");
+  EXPECT_STREQ(track_list.track_names[0], "Quarn Ridge");
+  discovery_reset();
 }
 
 // The stock shapes of the built data match the build's digest; a changed

@@ -54,6 +54,7 @@ struct GameCopy : testing::Test {
   std::string home = temp.path + "home/";
   std::string velmora_home = home + ".local/share/Velmora/";
   std::string archive = file_read_all(std::string(VELMORA_BUILD_DIR) + "/zzzz.saf");
+  std::string sample_track = file_read_all(std::string(VELMORA_BUILD_DIR) + "/quarnridge.saf");
   std::vector<std::pair<const char*, const char*>> environment = {
       {"HOME", nullptr},         {"XDG_DATA_HOME", nullptr}, {"VL_HOME", nullptr},
       {"DISPLAY", nullptr},      {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "x11"},
@@ -67,6 +68,8 @@ struct GameCopy : testing::Test {
     std::string program = file_read_all(std::string(VELMORA_BUILD_DIR) + "/velmora");
     ASSERT_TRUE(file_write_all(game + "velmora", program));
     chmod((game + "velmora").c_str(), 0755);
+    // The tracks are found before the window opens.
+    ASSERT_TRUE(file_write_all(game + "quarnridge.saf", sample_track));
     environment[0].second = home.c_str();
   }
 
@@ -133,12 +136,24 @@ TEST_F(GameCopy, CommandLineErrorsEndWithOne) {
   } cases[] = {
       {{"--nope"}, 1, "bad option '--nope'\n"},
       {{"one.vldemo", "two.vldemo"}, 1, "Too many files!\n"},
+      {{"--lod-scale", "nan"}, 1, "Bad arg for --lod-scale\n"},
+      {{"--chase-center", "1,2"}, 1, "Bad arg for --chase-center\n"},
   };
   for (const Case& c : cases) {
     RunResult result = run(c.arguments);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments[0];
     EXPECT_EQ(result.error, c.error) << c.arguments[0];
   }
+}
+
+TEST_F(GameCopy, WithoutATrackItEndsBeforeAnyWindow) {
+  ASSERT_TRUE(file_write_all(game + "zzzz.saf", archive));
+  unlink((game + "quarnridge.saf").c_str());
+  RunResult result = run({"--track", "quarnridge"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.error, "No tracks found\n");
+  std::string log = file_read_all(velmora_home + "lastlog.txt");
+  EXPECT_EQ(log.find("Creating window"), std::string::npos) << log;
 }
 
 TEST_F(GameCopy, OpenHomeShowsTheHomeFolderAndEnds) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ TEST(DataBuildTest, TwoBuildsGiveTheSameBytes) {
   ASSERT_FALSE(sounds.empty());
   EXPECT_EQ(sounds, file_read_all(second.path + "out/sound.saf"));
   EXPECT_EQ(sounds, file_read_all(std::string(VELMORA_BUILD_DIR) + "/sound.saf"));
+  // No staging folder is left behind to be found as data.
+  EXPECT_FALSE(std::filesystem::exists(first.path + "staging"));
+  EXPECT_FALSE(std::filesystem::exists(std::string(VELMORA_BUILD_DIR) + "/databuild-staging"));
 }
 
 TEST(DataBuildTest, ArchiveHeaderListsTheMembersBackToBack) {

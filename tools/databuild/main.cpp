@@ -47,13 +47,19 @@ int data_build(const char* output, const char* staging) {
   std::filesystem::remove_all(build.staging, error);
   std::filesystem::create_directories(build.staging, error);
   std::filesystem::create_directories(build.output, error);
+  int failed = 0;
   for (const BuildStep& step : BUILD_STEPS) {
     if (!step.run(&build)) {
       fprintf(stderr, "databuild: step %s failed\n", step.name);
-      return 1;
+      failed = 1;
+      break;
     }
   }
-  return 0;
+  // The staging folder lies in the build folder, which is the game's own
+  // data folder: its loose copies would be found as data (a second
+  // "Quarn Ridge" in the track list).
+  std::filesystem::remove_all(build.staging, error);
+  return failed;
 }
 
 }  // namespace

@@ -1,0 +1,278 @@
+// The built game on the test display, in a home folder of its own, without
+// and with the message thread: it starts on the sample track, runs frames,
+// and ends in order on SIGTERM or on the window's close button, writing its
+// settings safely.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/testing.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The few Xlib calls the tests make, looked up at run time so that the
+// tests need no link to the X library.
+struct Xlib {
+  void* library = dlopen("libX11.so.6", RTLD_NOW);
+  Display* (*open_display)(const char*) = nullptr;
+  int (*close_display)(Display*) = nullptr;
+  Window (*default_root)(Display*) = nullptr;
+  Atom (*intern_atom)(Display*, const char*, Bool) = nullptr;
+  Status (*query_tree)(Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
+  int (*get_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
+                      unsigned char**) = nullptr;
+  Status (*get_attributes)(Display*, Window, XWindowAttributes*) = nullptr;
+  Status (*send_event)(Display*, Window, Bool, long, XEvent*) = nullptr;
+  int (*flush)(Display*) = nullptr;
+  int (*free)(void*) = nullptr;
+
+  template <typename F>
+  void get(F* f, const char* name) {
+    *f = reinterpret_cast<F>(dlsym(library, name));
+  }
+  Xlib() {
+    if (!library) return;
+    get(&open_display, "XOpenDisplay");
+    get(&close_display, "XCloseDisplay");
+    get(&default_root, "XDefaultRootWindow");
+    get(&intern_atom, "XInternAtom");
+    get(&query_tree, "XQueryTree");
+    get(&get_property, "XGetWindowProperty");
+    get(&get_attributes, "XGetWindowAttributes");
+    get(&send_event, "XSendEvent");
+    get(&flush, "XFlush");
+    get(&free, "XFree");
+  }
+  ~Xlib() {
+    if (library) dlclose(library);
+  }
+
+  // The top window whose _NET_WM_PID is pid (SDL sets it), or 0.
+  Window window_of(Display* display, pid_t pid, Window under) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!query_tree(display, under, &root, &parent, &children, &count)) return 0;
+    Atom pid_atom = intern_atom(display, "_NET_WM_PID", False);
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; i++) {
+      Atom type;
+      int format;
+      unsigned long items, after;
+      unsigned char* data = nullptr;
+      if (get_property(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                       &data) == Success &&
+          data && items == 1 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid))
+        found = children[i];
+      if (data) free(data);
+      if (!found) found = window_of(display, pid, children[i]);
+    }
+    if (children) free(children);
+    return found;
+  }
+};
+
+struct Game {
+  TempFolder temp;
+  std::string home = temp.path + "home/";
+  std::string velmora_home = home + ".local/share/Velmora/";
+  std::string log_path = velmora_home + "lastlog.txt";
+  pid_t child = -1;
+
+  Game() { std::filesystem::create_directories(velmora_home); }
+  ~Game() {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+  }
+
+  void start(const std::vector<std::string>& arguments, bool threaded) {
+    std::string program = std::string(VELMORA_BUILD_DIR) + "/velmora";
+    std::string error_path = temp.path + "stderr.txt";
+    unlink(log_path.c_str());  // a log of an earlier run is no sign of this one
+    child = fork();
+    if (child == 0) {
+      setenv("HOME", home.c_str(), 1);
+      unsetenv("XDG_DATA_HOME");
+      unsetenv("VL_HOME");
+      unsetenv("ZENT_LOGFILE");
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      if (threaded)
+        setenv("ZENT_OPTIONS", "[threaded:on]", 1);
+      else
+        unsetenv("ZENT_OPTIONS");
+      int none = open("/dev/null", O_WRONLY);
+      int error = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(none, 1);
+      dup2(error, 2);
+      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  std::string log() const { return file_read_all(log_path); }
+  // Waits for a text in the log; false when the game ended or time ran out.
+  bool wait_for(const std::string& text, double seconds = 30) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      if (log().find(text) != std::string::npos) return true;
+      if (waitpid(child, nullptr, WNOHANG) == child) {
+        child = -1;
+        return false;
+      }
+      usleep(20000);
+    }
+    return false;
+  }
+  bool running() { return waitpid(child, nullptr, WNOHANG) == 0; }
+  // The exit code once the game has ended (-1 when killed by a signal), and
+  // the seconds it took.
+  int wait_exit(double* seconds) {
+    auto begun = Clock::now();
+    int status = 0;
+    waitpid(child, &status, 0);
+    child = -1;
+    *seconds = std::chrono::duration<double>(Clock::now() - begun).count();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+struct AcceptanceTest : testing::TestWithParam<bool> {};
+
+std::string binding_block() {
+  return "throttle_key=(k)x\nfront_brake_key=(k)c\nrear_brake_key=(k)v\nleft_key=(k)left\nright_key=(k)right\n"
+         "clutch_key=(k)z\nupshift_key=(k)up\ndownshift_key=(k)down\ndab_key=(k)right ctrl\nback_up_key=(k)b\n"
+         "lean_forward_key=(k)n\nlean_backward_key=(k)m\npause_key=(k)pause\nstep_key=(k).\n"
+         "rewind_key=(k)\\\nskip_key=(k)/\nprev_key=(k)[\nnext_key=(k)]\nconsole_key=(k)t\nscreenshot_key=(k)s\n";
+}
+
+// What every orderly end leaves: the shut-down's order in the log and the
+// settings file written whole.
+void orderly_end_expected(const Game& game) {
+  std::string log = game.log();
+  size_t deallocating = log.find("] Deallocating bikes\n");
+  size_t finished = log.find("] Finished deallocating bikes\n");
+  size_t context = log.find("] Deleting OpenGL context\n");
+  EXPECT_NE(deallocating, std::string::npos) << log;
+  EXPECT_LT(deallocating, finished) << log;
+  EXPECT_LT(finished, context) << log;
+  std::string config = file_read_all(game.velmora_home + "config");
+  EXPECT_NE(config.find("track=quarnridge\n"), std::string::npos) << config;
+  EXPECT_NE(config.find(binding_block()), std::string::npos) << config;
+  EXPECT_FALSE(std::filesystem::exists(game.velmora_home + "config.tmp"));
+}
+
+TEST_P(AcceptanceTest, RunsTheSampleTrackAndEndsOnSigterm) {
+  Game game;
+  game.start({"--track", "quarnridge", "--lock-fps", "32", "--debug"}, GetParam());
+  ASSERT_TRUE(game.wait_for("] GL_EXTENSIONS: ")) << game.log();
+  usleep(1500000);
+  ASSERT_TRUE(game.running()) << game.log();
+  kill(game.child, SIGTERM);
+  double seconds;
+  EXPECT_EQ(game.wait_exit(&seconds), 0);
+  // The 1 s pause at the end, and not much more.
+  EXPECT_GE(seconds, 1.0);
+  EXPECT_LT(seconds, 8.0);
+  std::string log = game.log();
+  EXPECT_NE(log.find("] quarnridge -> Quarn Ridge\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("databuild-staging"), std::string::npos) << log;
+  for (const char* line : {"] GL_VENDOR: ", "] GL_RENDERER: ", "] GL_VERSION: ", "] GL_EXTENSIONS: "})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  orderly_end_expected(game);
+}
+
+TEST_P(AcceptanceTest, TheCloseButtonEndsItTheSameWay) {
+  Xlib x;
+  ASSERT_NE(x.library, nullptr);
+  Game game;
+  game.start({"--track", "quarnridge", "--lock-fps", "32"}, GetParam());
+  ASSERT_TRUE(game.wait_for("] GL_EXTENSIONS: ")) << game.log();
+  usleep(500000);
+  Display* display = x.open_display(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  for (int i = 0; i < 100 && !window; i++, usleep(50000)) window = x.window_of(display, game.child, x.default_root(display));
+  ASSERT_NE(window, 0u);
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = x.intern_atom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(x.intern_atom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  x.send_event(display, window, False, NoEventMask, &event);
+  x.flush(display);
+  x.close_display(display);
+  double seconds;
+  EXPECT_EQ(game.wait_exit(&seconds), 0);
+  EXPECT_LT(seconds, 8.0);
+  orderly_end_expected(game);
+}
+
+// A windowed start from the settings file at the size of the command line;
+// "--depth 512" gives colour bits only, never the fullscreen bit.
+TEST_P(AcceptanceTest, AWindowedStartWritesANewSettingsFile) {
+  Xlib x;
+  ASSERT_NE(x.library, nullptr);
+  Game game;
+  std::string config_path = game.velmora_home + "config";
+  ASSERT_TRUE(file_write_all(config_path, "video_mode=Windowed\nthrottle_key=(k)q\nnot_a_setting=7\n"));
+  struct stat before;
+  ASSERT_EQ(stat(config_path.c_str(), &before), 0);
+  game.start({"--track", "quarnridge", "--width", "800", "--height", "600", "--depth", "512"}, GetParam());
+  ASSERT_TRUE(game.wait_for("] GL_EXTENSIONS: ")) << game.log();
+  usleep(500000);
+  Display* display = x.open_display(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  for (int i = 0; i < 100 && !window; i++, usleep(50000)) window = x.window_of(display, game.child, x.default_root(display));
+  ASSERT_NE(window, 0u);
+  XWindowAttributes attributes;
+  ASSERT_TRUE(x.get_attributes(display, window, &attributes));
+  EXPECT_EQ(attributes.width, 800);
+  EXPECT_EQ(attributes.height, 600);
+  x.close_display(display);
+  kill(game.child, SIGTERM);
+  double seconds;
+  EXPECT_EQ(game.wait_exit(&seconds), 0);
+  std::string config = file_read_all(config_path);
+  for (const char* line : {"xres=800\n", "yres=600\n", "video_mode=Windowed\n", "throttle_key=(k)q\n"})
+    EXPECT_NE(config.find(line), std::string::npos) << line << config;
+  EXPECT_EQ(config.find("not_a_setting"), std::string::npos);
+  struct stat after;
+  ASSERT_EQ(stat(config_path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);  // a new file put in place, not the old one rewritten
+
+  // With a folder in the way of the temporary file the old settings stay.
+  std::filesystem::create_directory(game.velmora_home + "config.tmp");
+  game.start({"--track", "quarnridge", "--width", "640"}, GetParam());
+  ASSERT_TRUE(game.wait_for("] GL_EXTENSIONS: ")) << game.log();
+  kill(game.child, SIGTERM);
+  EXPECT_EQ(game.wait_exit(&seconds), 0);
+  EXPECT_EQ(file_read_all(config_path), config);
+}
+
+INSTANTIATE_TEST_SUITE_P(App, AcceptanceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Threaded" : "Unthreaded");
+                         });
+
+}  // namespace
