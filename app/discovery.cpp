@@ -33,77 +33,95 @@ int terrain_folder_length(const char* name) {
   return -1;
 }
 
-// Letter case ignored, bytes taken as unsigned; a prefix sorts first.
-int long_name_compare(const char* a, const char* b) {
-  for (;; a++, b++) {
-    int ca = tolower(static_cast<unsigned char>(*a));
-    int cb = tolower(static_cast<unsigned char>(*b));
-    if (ca != cb || !ca) return ca - cb;
-  }
+// A copy that lives for the run (the lists are built once).
+char* text_copy(const char* text, size_t length) {
+  char* copy = static_cast<char*>(alloc_or_die(length + 1));
+  memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
 }
 
 // The first line of "@<folder>/desc", or the folder when it cannot be read.
-const char* long_name_read(const char* folder) {
+char* long_name_read(const char* folder) {
   char name[1100];
   snprintf(name, sizeof name, "@%s/desc", folder);
   Stream* desc = stream_open(name, "rb");
-  if (!desc) return folder;
+  if (!desc) return text_copy(folder, strlen(folder));
   char line[1024];  // the first 1023 bytes of the line at most
   const char* got = stream_gets(desc, line, sizeof line);
   stream_close(desc);
   if (!got) line[0] = '\0';
-  line[strcspn(line, "\r\n")] = '\0';
-  return string_intern(line);
+  return text_copy(line, strcspn(line, "\r\n"));
+}
+
+struct FoundTrack {
+  char* folder;
+  char* long_name;
+  char* key;  // the long name in lower case, bytes taken as unsigned
+};
+
+// Letter case ignored: compared on the lowered keys, where a prefix sorts
+// first (strcmp compares bytes as unsigned).
+char* sort_key_make(const char* text) {
+  size_t length = strlen(text);
+  char* key = text_copy(text, length);
+  for (size_t i = 0; i < length; i++) key[i] = static_cast<char>(tolower(static_cast<unsigned char>(key[i])));
+  return key;
+}
+
+void list_free(const char** texts, int count) {
+  for (int i = 0; i < count; i++) free(const_cast<char*>(texts[i]));
+  free(texts);
 }
 
 }  // namespace
 
 int tracks_discover(const char* const* names) {
-  ZentVector folders, long_names;
-  if (!zent_vector_init(&folders, sizeof(const char*)) || !zent_vector_init(&long_names, sizeof(const char*)))
-    fatal_out_of_memory();
+  ZentVector found;
+  if (!zent_vector_init(&found, sizeof(FoundTrack))) fatal_out_of_memory();
   for (int i = 0; names && names[i]; i++) {
     int length = terrain_folder_length(names[i]);
     if (length < 0) continue;
-    char folder[1024];
-    if (length >= static_cast<int>(sizeof folder)) continue;
-    memcpy(folder, names[i], length);
-    folder[length] = '\0';
-    const char* interned = string_intern(folder);
+    FoundTrack* tracks = static_cast<FoundTrack*>(found.items);
     // One folder with its terrain in two packed forms is one track.
     int known = 0;
-    for (int k = 0; k < folders.count && !known; k++) known = static_cast<const char**>(folders.items)[k] == interned;
+    for (int k = 0; k < found.count && !known; k++)
+      known = strncmp(tracks[k].folder, names[i], length) == 0 && tracks[k].folder[length] == '\0';
     if (known) continue;
-    const char* long_name = long_name_read(interned);
-    if (!zent_vector_append(&folders, &interned)) continue;
-    if (!zent_vector_append(&long_names, &long_name)) {
-      folders.count--;
-      continue;
+    FoundTrack track = {text_copy(names[i], length), nullptr, nullptr};
+    track.long_name = long_name_read(track.folder);
+    track.key = sort_key_make(track.long_name);
+    if (!zent_vector_append(&found, &track)) {
+      free(track.folder);
+      free(track.long_name);
+      free(track.key);
     }
   }
-  const char** f = static_cast<const char**>(folders.items);
-  const char** n = static_cast<const char**>(long_names.items);
-  int count = folders.count;
+  FoundTrack* tracks = static_cast<FoundTrack*>(found.items);
+  int count = found.count;
   // The exchange sort fixes the order of equal long names.
   for (int i = 0; i < count - 1; i++) {
     for (int j = i + 1; j < count; j++) {
-      if (long_name_compare(n[i], n[j]) > 0) {
-        const char* t = n[i];
-        n[i] = n[j];
-        n[j] = t;
-        t = f[i];
-        f[i] = f[j];
-        f[j] = t;
+      if (strcmp(tracks[i].key, tracks[j].key) > 0) {
+        FoundTrack t = tracks[i];
+        tracks[i] = tracks[j];
+        tracks[j] = t;
       }
     }
   }
-  if (detail_params.debug_level >= 1) {
-    for (int i = 0; i < count; i++) zent_log("%s -> %s\n", f[i], n[i]);
+  const char** folders = static_cast<const char**>(alloc_or_die((count + 1) * sizeof(const char*)));
+  const char** long_names = static_cast<const char**>(alloc_or_die((count + 1) * sizeof(const char*)));
+  for (int i = 0; i < count; i++) {
+    folders[i] = tracks[i].folder;
+    long_names[i] = tracks[i].long_name;
+    free(tracks[i].key);
+    if (detail_params.debug_level >= 1) zent_log("%s -> %s\n", folders[i], long_names[i]);
   }
-  free(track_list.track_folders);
-  free(track_list.track_names);
-  track_list = {f, n, count};
-  track_choice.options = n;
+  zent_vector_free(&found);
+  list_free(track_list.track_folders, track_list.count);
+  list_free(track_list.track_names, track_list.count);
+  track_list = {folders, long_names, count};
+  track_choice.options = long_names;
   track_choice.option_count = count;
   if (track_choice.selected >= count) track_choice.selected = 0;
   return count;
@@ -128,17 +146,18 @@ void demos_discover(const char* const* names) {
     if (strncmp(name, "demos/", 6) != 0 || !ends_with(name, strlen(name), ".vldemo")) continue;
     char title[1024];
     demo_title(name, title, sizeof title);
-    const char* file = string_intern(name);
-    const char* interned = string_intern(title);
-    if (!zent_vector_append(&files, &file)) continue;
-    if (!zent_vector_append(&titles, &interned)) {
-      files.count--;
+    const char* file = text_copy(name, strlen(name));
+    const char* copy = text_copy(title, strlen(title));
+    if (!zent_vector_append(&files, &file) || !zent_vector_append(&titles, &copy)) {
+      files.count = titles.count;
+      free(const_cast<char*>(file));
+      free(const_cast<char*>(copy));
       continue;
     }
-    if (detail_params.debug_level >= 1) zent_log("%s -> %s\n", file, interned);
+    if (detail_params.debug_level >= 1) zent_log("%s -> %s\n", file, copy);
   }
-  free(demo_list.demo_files);
-  free(demo_list.demo_titles);
+  list_free(demo_list.demo_files, demo_list.count);
+  list_free(demo_list.demo_titles, demo_list.count);
   demo_list = {static_cast<const char**>(files.items), static_cast<const char**>(titles.items), files.count};
 }
 
@@ -183,10 +202,10 @@ int track_select(const char* name) {
 }
 
 void discovery_reset() {
-  free(track_list.track_folders);
-  free(track_list.track_names);
-  free(demo_list.demo_files);
-  free(demo_list.demo_titles);
+  list_free(track_list.track_folders, track_list.count);
+  list_free(track_list.track_names, track_list.count);
+  list_free(demo_list.demo_files, demo_list.count);
+  list_free(demo_list.demo_titles, demo_list.count);
   track_list = {};
   demo_list = {};
   track_choice.options = nullptr;

@@ -65,3 +65,6 @@ struct FrameTiming {
 };
 
 inline FrameTiming frame_timing;
+
+// Looks up main_loop.watched_rider and watching_local for the watched slot.
+void watched_rider_refresh();

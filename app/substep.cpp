@@ -218,13 +218,6 @@ void loop_controls_reset() {
   for (AnalogControl* c = loop_controls; c->binding; c++) c->value = 0;
 }
 
-void watched_rider_refresh() {
-  int slot = app_state.watched_slot;
-  int valid = slot >= 0 && slot < RACE_SLOTS;
-  main_loop.watched_rider = valid ? race_state.riders[slot] : nullptr;
-  main_loop.watching_local = valid && race_state.kinds[slot] == RIDER_LOCAL;
-}
-
 void event_handle(ZentEventCode code, int pressed) {
   MainLoop& loop = main_loop;
   // The close button, SIGTERM and SIGINT: an orderly end, never a key.

@@ -39,9 +39,6 @@ void event_handle(ZentEventCode code, int pressed);
 // steer, brakes, throttle, sit/dab, back up, lean, clutch, shift).
 void rider_controls_apply();
 
-// Refreshes main_loop.watched_rider and watching_local from the watched slot.
-void watched_rider_refresh();
-
 // Tab: the next view. Leaving the editor lifts every bike clear of the
 // edited ground first.
 void view_change();

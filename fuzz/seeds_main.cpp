@@ -133,6 +133,8 @@ std::vector<std::string> settings_seeds() {
       "use_fbo=No\r\nrender_texture=Shaders/Direct\r\nground_texture_distance=4\r\nfov=nan\r\n"
       "xres=99999999999\r\nmessage_lines=-5\r\nstability=abc\r\n",
       "server_name=" + std::string(1500, 's') + "=x\nno equals\n=\n\033[31m=\n",
+      "right_key=(1,1)Joystick1.axis[0]\nclutch_key=(abc)x\ndab_key=(1)y\nstep_key=  (k).\n"
+      "lean_forward_key=(nan,1)Mouse.axis[0]\nskip_key=\n",
   };
 }
 

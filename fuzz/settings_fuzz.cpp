@@ -1,7 +1,8 @@
 // Fuzzes the settings file reader and the bike-setup lines it offers first:
 // the input is a whole "config" (or a setup file). Whatever it holds, every
 // slider stays finite within its range, every text within its capacity and
-// every choice on one of its options.
+// every choice on one of its options, and every binding's range finite with
+// axis values within 0..1.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "files/stream.h"
 #include "ui/bike_setup.h"
+#include "ui/bindings.h"
 #include "ui/graphics_presets.h"
 #include "ui/settings.h"
 
@@ -64,5 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(SETTINGS_CATALOGUE);
   check(BIKE_SETUP_ENTRIES);
   if (!std::isfinite(map_scale) || map_scale < 0.125f || map_scale > 8) abort();
+  for (const KeyBinding& b : key_bindings) {
+    if (!std::isfinite(b.range_min) || !std::isfinite(b.range_max)) abort();
+    float v = binding_axis_value(&b, static_cast<int>(size % 65536) - 32768);
+    if (!(v >= 0 && v <= 1)) abort();
+  }
   return 0;
 }
