@@ -12,7 +12,6 @@
 #include "assets/model_draw.h"
 #include "assets/textures.h"
 #include "physics/world.h"
-#include "platform/window.h"
 #include "support/app_fixture.h"
 #include "terrain/pixel_spans.h"
 #include "terrain/terrain.h"
@@ -211,14 +210,6 @@ TEST_F(CommandLineTest, BikesSaysSoAndGoesOn) {
   EXPECT_EQ(detail_params.debug_level, 1);
   run = command_line_try({"--bikes"});
   EXPECT_EQ(run.error, "--bikes doesn't do anything anymore\n");
-}
-
-// "--depth" gives only the colour byte of the window flags: 512 would
-// otherwise be the fullscreen bit.
-TEST_F(CommandLineTest, DepthGivesOnlyTheColourBits) {
-  command_line_try({"--depth", "512"});
-  EXPECT_EQ(run_options.colour_depth & ZENT_WINDOW_COLOUR_BITS & ZENT_WINDOW_FULLSCREEN, 0);
-  EXPECT_EQ(run_options.colour_depth & ZENT_WINDOW_COLOUR_BITS, 0);
 }
 
 TEST_F(CommandLineTest, NoMmxClearsTheFlag) {

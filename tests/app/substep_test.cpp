@@ -328,7 +328,9 @@ TEST_F(LearningTest, AnAxisPastHalfBindsWithItsDirection) {
     fake.axes[control_learning.axes[0]] = 9000;  // below half: not bound
     fake.axes[control_learning.axes[1]] = c.reading;
     ZentAxis* moved = control_learning.axes[1];
+    int closed = fake.count("zent_axis_close");
     frame(0.008);
+    EXPECT_EQ(fake.count("zent_axis_close") - closed, 2);  // the other watched axes
     const KeyBinding& b = key_bindings[BINDING_THROTTLE];
     EXPECT_EQ(control_learning.binding, nullptr);
     EXPECT_EQ(b.key_name, nullptr);
