@@ -164,6 +164,7 @@ int frame_pass() {
     int watching_only = !(loop_hooks.net_has_start_position && loop_hooks.net_has_start_position());
     if (loop.watching_local && socket_open() && watching_only) fixed_line_draw("Warmup mode - collisions disabled", 28);
     if (loop_hooks.menu_draw) loop_hooks.menu_draw();
+    if (loop_hooks.screenshots_save) loop_hooks.screenshots_save();
     if (loop.gl_finish) glFinish();
     if (!loop_platform.frame_end(loop.window)) return 0;
   }

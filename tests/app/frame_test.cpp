@@ -71,6 +71,7 @@ TEST_F(FramePassTest, CallsItsNeighboursInOrder) {
                                        "text_draw_centred_shadowed Warmup mode - collisions disabled",
                                        "gui_end",
                                        "menu_draw",
+                                       "screenshots_save",
                                        "zent_frame_end",
                                        "engine_sound_synth",
                                        "zent_audio_update",

@@ -136,6 +136,7 @@ void FakeLoop::record_all_hooks() {
   h.engine_stream_free = [](int) {};
   h.sound_tables_free = [] { note("sound_tables_free"); };
   h.screenshot_take = [] { note("screenshot_take"); };
+  h.screenshots_save = [] { note("screenshots_save"); };
   h.video_frame_write = [] { note("video_frame_write"); };
   h.audio_record_tick = [] { note("audio_record_tick"); };
   h.net_step = [] { note("net_step"); };
