@@ -18,9 +18,14 @@
 #include "terrain/lod_error.h"
 #include "terrain/terrain.h"
 #include "ui/bindings.h"
+#include "ui/gui.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 #include "ui/widgets.h"
+
+// The half extents of the view at distance 1, kept by the projection.
+extern float view_half_width;
+extern float view_half_height;
 
 namespace {
 
@@ -124,13 +129,14 @@ void hud_lines_expire() {
 }  // namespace
 
 void fixed_line_draw(const char* text, int line) {
-  if (!loop_hooks.gui_begin_lines || !loop_hooks.text_draw_centred_shadowed || !loop_hooks.gui_end) return;
-  loop_hooks.gui_begin_lines(30);
-  glTranslatef(0, static_cast<float>(-line), 0);
-  // The width of the window in line units: 30 lines over its height.
-  float aspect = app_state.view_height > 0 ? static_cast<float>(app_state.view_width) / app_state.view_height : 4.0f / 3;
-  loop_hooks.text_draw_centred_shadowed(1, 1, 1, 1, 0, 30 * aspect, text);
-  loop_hooks.gui_end();
+  const LoopHooks& h = loop_hooks;
+  if (!h.gui_begin_lines || !h.gui_move || !h.text_draw_centred_shadowed || !h.gui_end) return;
+  h.gui_begin_lines(30);
+  GuiPen pen = {0, 0};
+  h.gui_move(&pen, 0, static_cast<float>(-line));
+  // The window's width in line units: 30 lines over its height.
+  h.text_draw_centred_shadowed(1, 1, 1, 1, 0, 30 * view_half_width / view_half_height, text);
+  h.gui_end();
 }
 
 void view_fix_up() {

@@ -20,6 +20,7 @@ struct ZentWindow;
 struct ZentAxis;
 struct ZentFrame;
 struct ZentAudio;
+struct GuiPen;
 
 struct LoopHooks {
   // The race (track folder, race rules, line-up).
@@ -58,10 +59,11 @@ struct LoopHooks {
   // Settings and the UI toolkit.
   void (*stability_preset_apply)(int stability);  // settings issue: before config_read
   void (*look_choices_fill)();                    // settings issue: the four look choices
-  void (*gui_begin_lines)(int lines);             // UI toolkit issue: fixed lines
+  void (*gui_begin_lines)(float lines);           // UI toolkit: the fixed lines' window coordinates
+  void (*gui_move)(GuiPen* pen, float dx, float dy);  // UI toolkit: down to the line
   void (*text_draw_centred_shadowed)(float r, float g, float b, float a, float x0, float x1,
-                                     const char* text);  // UI toolkit issue
-  void (*gui_end)();                                     // UI toolkit issue
+                                     const char* text);  // UI toolkit
+  void (*gui_end)();                                     // UI toolkit
 
   // Menus and HUD.
   void (*menu_draw)();                   // menus issue

@@ -197,6 +197,7 @@ int app_start(int argc, char** argv) {
   detail_params_derive();
   int ended = command_line_read(argc, argv);
   if (ended >= 0) return log_closed_with(ended);
+  if (loop_hooks.net_start) loop_hooks.net_start();
   // On-line the server names the track.
   if (net_options.server_address) app_state.requested_track = nullptr;
   if (tracks_discover(file_index_names()) == 0) {

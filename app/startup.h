@@ -5,8 +5,8 @@
 // delays zeroed; the video modes listed; the processor checked; the
 // stability and graphics presets and the look choices before the settings
 // file; the default lighting; the settings file; the detail parameters
-// derived; the command line; the tracks, the demos and the series found;
-// the start track selected; the window, the audio; the first frame, tried
+// derived; the command line, which the network client then takes; the
+// tracks, the demos and the series found; the start track selected; the window, the audio; the first frame, tried
 // every 1/16 s, 162 times at most, with the OpenGL start inside it; the
 // bindings resolved; the shared lists; the physics world; a demo named on
 // the command line opened for its track; the line-up; the first race; the

@@ -68,6 +68,7 @@ TEST_F(FramePassTest, CallsItsNeighboursInOrder) {
                                        "hud_overlay",
                                        "video_frame_write",
                                        "gui_begin_lines",
+                                       "gui_move",
                                        "text_draw_centred_shadowed Warmup mode - collisions disabled",
                                        "gui_end",
                                        "menu_draw",

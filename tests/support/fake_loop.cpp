@@ -119,7 +119,8 @@ void FakeLoop::record_all_hooks() {
   h.robot_lines_release = [] { note("robot_lines_release"); };
   h.stability_preset_apply = [](int) { note("stability_preset_apply"); };
   h.look_choices_fill = [] { note("look_choices_fill"); };
-  h.gui_begin_lines = [](int) { note("gui_begin_lines"); };
+  h.gui_begin_lines = [](float) { note("gui_begin_lines"); };
+  h.gui_move = [](GuiPen*, float, float) { note("gui_move"); };
   h.text_draw_centred_shadowed = [](float, float, float, float, float, float, const char* text) {
     fake_loop->calls.push_back(std::string("text_draw_centred_shadowed ") + text);
   };
@@ -139,6 +140,7 @@ void FakeLoop::record_all_hooks() {
   h.screenshots_save = [] { note("screenshots_save"); };
   h.video_frame_write = [] { note("video_frame_write"); };
   h.audio_record_tick = [] { note("audio_record_tick"); };
+  h.net_start = [] { note("net_start"); };
   h.net_step = [] { note("net_step"); };
   h.net_disconnect = [] { note("net_disconnect"); };
   h.net_reset = [] { note("net_reset"); };
