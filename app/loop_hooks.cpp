@@ -12,8 +12,6 @@
 #include "platform/window.h"
 #include "race/demo.h"
 #include "race/ghosting.h"
-#include "ui/fonts.h"
-#include "ui/gui.h"
 
 void frame_clear_default(float width, float height, float fov_degrees) {
   glViewport(0, 0, static_cast<int>(width), static_cast<int>(height));
@@ -35,10 +33,6 @@ LoopHooks loop_hooks_default() {
   LoopHooks hooks{};
   hooks.projection_setup = frame_clear_default;
   render_hooks_fill(&hooks);
-  hooks.gui_begin_lines = gui_begin_lines;
-  hooks.gui_move = gui_move;
-  hooks.text_draw_centred_shadowed = text_draw_centred_shadowed;
-  hooks.gui_end = gui_end;
   sound_hooks_fill(&hooks);
   net_hooks_fill(&hooks);
   hooks.demo_read_open = demo_start_open;

@@ -23,6 +23,7 @@
 #include "race/race_state.h"
 #include "race/track.h"
 #include "terrain/lod_error.h"
+#include "ui/bike_setup.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 

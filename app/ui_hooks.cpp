@@ -8,7 +8,8 @@
 void ui_hooks_fill(LoopHooks* hooks) {
   hooks->stability_preset_apply = stability_preset_apply;
   hooks->look_choices_fill = look_choices_fill;
-  hooks->gui_begin_lines = [](int lines) { gui_begin_lines(float(lines)); };
+  hooks->gui_begin_lines = gui_begin_lines;
+  hooks->gui_move = gui_move;
   hooks->text_draw_centred_shadowed = text_draw_centred_shadowed;
   hooks->gui_end = gui_end;
 }

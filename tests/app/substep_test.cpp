@@ -19,6 +19,7 @@
 #include "race/race_state.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"
+#include "ui/bike_setup.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 
