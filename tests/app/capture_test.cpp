@@ -9,12 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_timing.h"
+#include "app/loop_hooks.h"
+#include "app/main_loop.h"
+#include "app/sound_hooks.h"
+#include "race/race_state.h"
+#include "ui/menu_state.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "loop_fixture.h"
 #include "support/testing.h"
 
 namespace {
@@ -169,6 +176,81 @@ TEST_F(AudioRecordTest, AFailedWriteEndsTheRecording) {
   std::string log = log_text();
   EXPECT_NE(log.find("Audio recording ended: a tick could not be written\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Audio recording ended"), log.rfind("Audio recording ended")) << "one line";
+}
+
+// ---- the recording in the frame loop ----
+
+// The loop on the fake platform with the real audio tick: the readback
+// driver renders every race tick into the recording file.
+struct RecordingLoopTest : LoopFixture {
+  TempFolder temp;
+  EnvGuard log{"ZENT_LOGFILE", "/dev/null"};
+  EnvGuard options{"ZENT_OPTIONS", ""};
+  std::string path = temp.file("race.raw");
+
+  void SetUp() override {
+    LoopFixture::SetUp();
+    zent_options_reset_for_test();
+    LoopHooks real{};
+    sound_hooks_fill(&real);
+    loop_hooks.audio_record_tick = real.audio_record_tick;
+    main_loop.audio = zent_audio_open_readback(nullptr, AUDIO_TICK_RATE, AUDIO_TICK_FRAMES);
+    ASSERT_NE(main_loop.audio, nullptr);
+    main_loop.audio_record = stream_open(path.c_str(), "wb");
+    ASSERT_NE(main_loop.audio_record, nullptr);
+    capture_reset_for_test();
+  }
+  void TearDown() override {
+    if (main_loop.audio_record) stream_close(main_loop.audio_record);
+    zent_audio_close(main_loop.audio);
+    main_loop.audio = nullptr;
+    main_loop.audio_record = nullptr;
+    zent_options_reset_for_test();
+    LoopFixture::TearDown();
+  }
+  // Bytes recorded after running frames of that length for the time given.
+  size_t recorded(double frame_seconds, double seconds) {
+    int frames = static_cast<int>(seconds / frame_seconds + 0.5);
+    for (int f = 0; f < frames; f++) frame(frame_seconds);
+    stream_close(main_loop.audio_record);
+    main_loop.audio_record = nullptr;
+    return file_read_all(path).size();
+  }
+};
+
+TEST_F(RecordingLoopTest, TenSecondsOfRaceAtAnyFrameRate) {
+  for (float fps : {16.0f, 32.0f, 50.0f, 128.0f}) {
+    SCOPED_TRACE(fps);
+    if (!main_loop.audio_record) main_loop.audio_record = stream_open(path.c_str(), "wb");
+    frame_timing.lock_fps = fps;
+    frame_timing.step_clock = frame_timing.step_target = 0;
+    frame_timing_start();
+    EXPECT_EQ(recorded(1 / fps, 10), 1766400u);
+  }
+}
+
+TEST_F(RecordingLoopTest, NothingWhileTheRaceIsHeld) {
+  struct Case {
+    const char* what;
+    int paused, view, menu;
+    size_t bytes;
+  } cases[] = {
+      {"paused", 1, VIEW_BIKE, MENU_NONE, 0},
+      {"a menu over the local rider", 0, VIEW_BIKE, 0, 0},
+      {"the editor", 0, VIEW_EDITOR, MENU_NONE, 0},
+      {"racing", 0, VIEW_BIKE, MENU_NONE, 256 * 1380},
+  };
+  frame_timing.lock_fps = 32;
+  race_state.kinds[0] = RIDER_LOCAL;
+  main_loop.watching_local = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!main_loop.audio_record) main_loop.audio_record = stream_open(path.c_str(), "wb");
+    main_loop.paused = c.paused;
+    main_loop.view = c.view;
+    menu_state.id = c.menu;
+    EXPECT_EQ(recorded(1 / 32.0, 2), c.bytes);
+  }
 }
 
 }  // namespace
