@@ -76,7 +76,7 @@ ZentWindow* bench_window() {
 // A sink that keeps the matrix calls and drops the drawing.
 GuiSink layout_only_sink() {
   GuiSink sink = GUI_SINK_GL;
-  sink.rect = [](float, float, float, float, float, float, float, float, int) {};
+  sink.rects = [](const float*, const float (*)[4], int, int) {};
   sink.text_state = [](unsigned) {};
   sink.glyphs = [](const GuiGlyphBatch*) {};
   return sink;

@@ -59,7 +59,9 @@ void gui_move(GuiPen* pen, float dx, float dy) {
 void gui_end() { gui_sink.pop(); }
 
 void gui_fill_rect(const RgbaColour& c, float x0, float y0, float x1, float y1) {
-  gui_sink.rect(c.r, c.g, c.b, c.a, x0, y0, x1, y1, 1);
+  const float colour[4] = {c.r, c.g, c.b, c.a};
+  const float rect[1][4] = {{x0, y0, x1, y1}};
+  gui_sink.rects(colour, rect, 1, 1);
 }
 
 void gui_box_strips(float x, float w, float out[5][4]) {
@@ -76,7 +78,8 @@ void gui_box_strips(float x, float w, float out[5][4]) {
 void gui_box_fill(const RgbaColour& colour, float x, float w) {
   float strips[5][4];
   gui_box_strips(x, w, strips);
-  for (const float* s : strips) gui_fill_rect(colour, s[0], s[1], s[2], s[3]);
+  const float c[4] = {colour.r, colour.g, colour.b, colour.a};
+  gui_sink.rects(c, strips, 5, 1);
 }
 
 void gui_label_box(const char* text, const RgbaColour& text_colour, const RgbaColour& box_colour, float width,

@@ -77,6 +77,7 @@ void gui_fill_rect(const RgbaColour& colour, float x0, float y0, float x1, float
 // is x..x + w by 0..1: the top, bottom, left and right strips of the frame,
 // then the whole box with its frame (so the frame is blended twice).
 void gui_box_strips(float x, float w, float out[5][4]);
+// Fills those five rectangles in order, as one draw.
 void gui_box_fill(const RgbaColour& colour, float x, float w);
 // A bordered box one unit high at the origin, at least `width` wide and
 // wider for a longer text, with the text placed by align (0 left, 0.5

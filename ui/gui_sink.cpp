@@ -10,7 +10,8 @@ void gl_identity() { glLoadIdentity(); }
 void gl_translate(float x, float y, float z) { glTranslatef(x, y, z); }
 void gl_scale(float x, float y, float z) { glScalef(x, y, z); }
 
-void gl_rect(float r, float g, float b, float a, float x0, float y0, float x1, float y1, int blended) {
+// One draw for all the quads: blending within a draw keeps their order.
+void gl_rects(const float colour[4], const float (*rects)[4], int count, int blended) {
   glDisable(GL_TEXTURE_2D);
   if (blended) {
     glEnable(GL_BLEND);
@@ -18,12 +19,15 @@ void gl_rect(float r, float g, float b, float a, float x0, float y0, float x1, f
   } else {
     glDisable(GL_BLEND);
   }
-  glColor4f(r, g, b, a);
+  glColor4f(colour[0], colour[1], colour[2], colour[3]);
   glBegin(GL_QUADS);
-  glVertex3f(x0, y0, 0);
-  glVertex3f(x0, y1, 0);
-  glVertex3f(x1, y1, 0);
-  glVertex3f(x1, y0, 0);
+  for (int i = 0; i < count; i++) {
+    const float* q = rects[i];
+    glVertex3f(q[0], q[1], 0);
+    glVertex3f(q[0], q[3], 0);
+    glVertex3f(q[2], q[3], 0);
+    glVertex3f(q[2], q[1], 0);
+  }
   glEnd();
   glDisable(GL_BLEND);
 }
@@ -52,5 +56,5 @@ void gl_glyphs(const GuiGlyphBatch* batch) {
 
 }  // namespace
 
-const GuiSink GUI_SINK_GL = {gl_push, gl_pop, gl_identity, gl_translate, gl_scale, gl_rect, gl_text_state, gl_glyphs};
+const GuiSink GUI_SINK_GL = {gl_push, gl_pop, gl_identity, gl_translate, gl_scale, gl_rects, gl_text_state, gl_glyphs};
 GuiSink gui_sink = GUI_SINK_GL;

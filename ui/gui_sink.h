@@ -24,9 +24,10 @@ struct GuiSink {
   void (*identity)();
   void (*translate)(float x, float y, float z);
   void (*scale)(float x, float y, float z);
-  // A flat untextured quad through (x0, y0), (x0, y1), (x1, y1), (x1, y0) at
-  // z 0, alpha-blended when blended is 1, opaque when 0; blending is left off.
-  void (*rect)(float r, float g, float b, float a, float x0, float y0, float x1, float y1, int blended);
+  // Flat untextured quads of one colour, each (x0, y0, x1, y1) drawn through
+  // (x0, y0), (x0, y1), (x1, y1), (x1, y0) at z 0, in order, alpha-blended
+  // when blended is 1, opaque when 0; blending is left off.
+  void (*rects)(const float colour[4], const float (*rects)[4], int count, int blended);
   // Blending and 2D texturing on, modulated by the corner colours, the font
   // texture bound: the state in which glyph batches are drawn (and left).
   void (*text_state)(unsigned texture);

@@ -165,5 +165,8 @@ int widget_text_cursor_block(const MenuTextField* field, int position, float* x0
 
 void widget_text_cursor_draw(const MenuTextField* field, float r, float g, float b, int position) {
   float x0, x1;
-  if (widget_text_cursor_block(field, position, &x0, &x1)) gui_sink.rect(r, g, b, 1, x0, 0, x1, 1, 0);
+  if (!widget_text_cursor_block(field, position, &x0, &x1)) return;
+  const float colour[4] = {r, g, b, 1};
+  const float block[1][4] = {{x0, 0, x1, 1}};
+  gui_sink.rects(colour, block, 1, 0);
 }

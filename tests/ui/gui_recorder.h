@@ -63,11 +63,16 @@ struct GuiRecording {
       Matrix& m = current()->m;
       m.sx *= x, m.sy *= y, m.sz *= z;
     };
-    gui_sink.rect = [](float r, float g, float b, float a, float x0, float y0, float x1, float y1, int blended) {
+    gui_sink.rects = [](const float c[4], const float (*q)[4], int count, int blended) {
       GuiRecording* rec = current();
       const Matrix& m = rec->m;
-      rec->rects.push_back({{r, g, b, a}, m.tx + m.sx * x0, m.ty + m.sy * y0, m.tx + m.sx * x1, m.ty + m.sy * y1,
-                            blended});
+      for (int i = 0; i < count; i++)
+        rec->rects.push_back({{c[0], c[1], c[2], c[3]},
+                              m.tx + m.sx * q[i][0],
+                              m.ty + m.sy * q[i][1],
+                              m.tx + m.sx * q[i][2],
+                              m.ty + m.sy * q[i][3],
+                              blended});
     };
     gui_sink.text_state = [](unsigned) { current()->text_states++; };
     gui_sink.glyphs = [](const GuiGlyphBatch* batch) {
