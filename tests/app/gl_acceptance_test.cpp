@@ -14,8 +14,10 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/testing.h"
@@ -268,6 +270,106 @@ TEST_P(AcceptanceTest, AWindowedStartWritesANewSettingsFile) {
   kill(game.child, SIGTERM);
   EXPECT_EQ(game.wait_exit(&seconds), 0);
   EXPECT_EQ(file_read_all(config_path), config);
+}
+
+// The whole settings file as start-up leaves it with no file of its own:
+// the hand-written golden file, line by line.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string golden_settings() { return file_read_all(std::string(VELMORA_SOURCE_DIR) + "/tests/ui/config_golden.txt"); }
+
+void expect_lines(const std::string& got, const std::string& want) {
+  std::vector<std::string> g = lines_of(got), w = lines_of(want);
+  for (size_t i = 0; i < g.size() && i < w.size(); i++) EXPECT_EQ(g[i], w[i]) << "line " << i + 1;
+  EXPECT_EQ(g.size(), w.size());
+}
+
+// Runs the game on the sample track without sound until it shows its first
+// frames, then asks it to close.
+void run_and_close(Game* game) {
+  game->start({"--track", "quarnridge", "--nosound"}, false);
+  ASSERT_TRUE(game->wait_for("] GL_EXTENSIONS: ")) << game->log();
+  usleep(500000);
+  kill(game->child, SIGTERM);
+  double seconds;
+  EXPECT_EQ(game->wait_exit(&seconds), 0);
+}
+
+TEST(SettingsAcceptanceTest, AFreshHomeGetsTheDefaultSettingsFile) {
+  Game game;
+  run_and_close(&game);
+  std::string golden = golden_settings();
+  ASSERT_FALSE(golden.empty());
+  expect_lines(file_read_all(game.velmora_home + "config"), golden);
+}
+
+TEST(SettingsAcceptanceTest, AHandEditedFileIsReadByTheRulesAndReplacedWhole) {
+  Game game;
+  std::string config_path = game.velmora_home + "config";
+  ASSERT_TRUE(file_write_all(config_path,
+                             "xres=800\r\n"
+                             "skill=expert\r\n"
+                             "mystery_key=1\r\n"
+                             "no equals sign\r\n"
+                             "fov=500\r\n"
+                             "volume=-3\r\n"
+                             "laps=12\r\n"
+                             "map_scale=50\r\n"
+                             "xres=99999999999\r\n"
+                             "bike=yz250f\r\n"
+                             "bike_texture=alt2\r\n"
+                             "number=12345\r\n"
+                             "stability=50\r\n"
+                             "arcade=No\r\n"
+                             "use_fbo=No\r\n"
+                             "server_name_hist00=old.example\r\n"
+                             "throttle_key=q\r\n"));
+  struct stat before;
+  ASSERT_EQ(stat(config_path.c_str(), &before), 0);
+  run_and_close(&game);
+
+  // The golden file with what the edited lines change.
+  const std::pair<const char*, const char*> changed[] = {
+      {"xres", "800"},
+      {"laps", "12.000000"},
+      {"bike", "yz250f(2008)"},
+      {"number", "123"},
+      {"bike_texture", "alt2"},
+      {"stability", "50.000000"},
+      {"roll_damping", "65.000000"},
+      {"roll_limit_angle", "42.500000"},
+      {"roll_limit_factor", "21.000000"},
+      {"direct_steering", "1.000000"},
+      {"slow_damping_factor", "1.750000"},
+      {"restricted_lock", "7.500000"},
+      {"arcade", "No"},
+      {"server_name_hist00", "old.example"},
+      {"render_texture", "Hardware/Copy"},
+      {"fov", "170.000000"},
+      {"volume", "0.000000"},
+      {"map_scale", "8.000000"},
+      {"throttle_key", "(k)q"},
+  };
+  std::string want;
+  for (std::string line : lines_of(golden_settings())) {
+    for (const auto& c : changed)
+      if (line.compare(0, strlen(c.first) + 1, std::string(c.first) + "=") == 0) line = std::string(c.first) + "=" + c.second;
+    want += line + "\n";
+  }
+  expect_lines(file_read_all(config_path), want);
+  struct stat after;
+  ASSERT_EQ(stat(config_path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);
+  EXPECT_FALSE(std::filesystem::exists(game.velmora_home + "config.tmp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(App, AcceptanceTest, ::testing::Values(false, true),
