@@ -19,6 +19,7 @@
 #include "net/reliable.h"
 #include "physics/rider.h"
 #include "race/race_state.h"
+#include "support/physics_harness.h"
 #include "support/race_server_datagrams.h"
 
 namespace {
@@ -26,21 +27,23 @@ namespace {
 const double TICK_SECONDS = 1.0 / 128;
 
 struct Field {
+  PhysicsHarness harness;  // the ground and the own rider, whose state is packed
   std::vector<std::unique_ptr<Rider>> riders;
   UdpAddress server{}, client{};
   int server_socket = -1;
   int sink_socket = -1;
   UdpAddress sink{};
 
-  // A racing client in slot 0 with replayed riders in slots 1..159, its
-  // socket bound so the benchmark can send to it, the server a loopback
-  // socket the client's datagrams go to.
+  // A racing client with its own rider in slot 0 and replayed riders
+  // (plain records: their states only go into the history) in slots
+  // 1..159, its socket bound so the benchmark can send to it, the server a
+  // loopback socket the client's datagrams go to.
   Field() {
-    memset(&race_state, 0, sizeof race_state);
-    for (int slot = 0; slot < RACE_SLOTS; slot++) {
+    harness.add_rider(0, "yz250(2012)", 64, 64);
+    for (int slot = 1; slot < RACE_SLOTS; slot++) {
       riders.push_back(std::make_unique<Rider>());
       race_state.riders[slot] = riders.back().get();
-      race_state.kinds[slot] = slot == 0 ? RIDER_LOCAL : RIDER_REPLAYED;
+      race_state.kinds[slot] = RIDER_REPLAYED;
     }
     server_socket = udp_open_loopback(&server);
     NetClient& c = net_client;
@@ -57,7 +60,7 @@ struct Field {
   ~Field() {
     net_reset();
     udp_close(server_socket);
-    memset(&race_state, 0, sizeof race_state);
+    for (int slot = 1; slot < RACE_SLOTS; slot++) race_state.riders[slot] = nullptr;
   }
   void newest_clear() {
     for (NetRiderInfo& info : net_client.riders) info.newest_tick = 0;
