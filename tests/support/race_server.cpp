@@ -272,6 +272,7 @@ void RaceServer::tick_send() {
   while (ticking && next_tick_time <= now) {
     tick++;
     next_tick_time += TICK_SECONDS;
+    if (on_tick) on_tick(tick);
     send(server_time_sync(race_id, tick, echoed));
     std::vector<ServerStateEntry> entries;
     if (script && frame_every > 0 && tick % static_cast<uint32_t>(frame_every) == 0) {

@@ -100,6 +100,9 @@ struct RaceServer {
   // none), or relay mode sends the client's own frames back under the
   // relay slot relay_delay ticks later.
   std::function<bool(uint32_t slot, uint32_t tick, uint8_t frame[39])> script;
+  // Called once at each racing tick before the frames are asked for (the
+  // program steps its headless riders here).
+  std::function<void(uint32_t tick)> on_tick;
   int frame_every = 4;
   int relay_slot = -1;
   int relay_delay = 32;

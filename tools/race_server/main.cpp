@@ -13,6 +13,9 @@
 //   --rider SLOT:INFO   a remote rider (repeatable); INFO as the protocol's
 //                       info text with "/" for its line feeds
 //   --relay SLOT        sends the client's own frames back under SLOT
+//   --ride              the remote riders ride: headless riders on the
+//                       track's ground (found through VL_HOME), packed
+//                       every fourth tick, set off along the start straight
 //   --chat TEXT         a chat line once the client races
 //   --seconds S         ends after S seconds
 // The password is taken from VELMORA_SERVER_PASSWORD, never from the
@@ -20,6 +23,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +31,12 @@
 #include <string>
 #include <thread>
 
+#include "physics/place.h"
+#include "physics/rider.h"
+#include "physics/setters.h"
+#include "race/race_state.h"
+#include "race/state_frame.h"
+#include "support/physics_harness.h"
 #include "support/race_server.h"
 
 namespace {
@@ -52,10 +62,47 @@ std::string info_text(const char* text) {
   return out;
 }
 
+// The bike of an info text: the text before the first "|" or line feed.
+std::string info_bike(const std::string& info) { return info.substr(0, info.find_first_of("|\n")); }
+
+// Headless riders for the remote slots, side by side behind the start line,
+// riding off at a steady throttle once the gate has dropped.
+struct Riders {
+  PhysicsHarness* harness = nullptr;
+  uint32_t drop = 0;
+  bool start(RaceServer* server) {
+    harness = new PhysicsHarness(("@" + server->track).c_str());
+    if (!harness->loaded) return false;
+    float x, z, heading, ax, az;
+    if (!harness->start_line(&x, &z, &heading, &ax, &az)) return false;
+    float across = -0.5f * 8.0f * static_cast<float>(server->riders.size() - 1);
+    for (const RaceServerRider& r : server->riders) {
+      float back = 12.0f;
+      Rider* rider = harness->add_rider(static_cast<int>(r.slot), info_bike(r.info).c_str(),
+                                        x + ax * across + std::sin(heading) * back,
+                                        z + az * across + std::cos(heading) * back, heading);
+      if (rider) rider_enable(rider);
+      across += 8.0f;
+    }
+    drop = server->drop_delay;
+    return true;
+  }
+  void step(uint32_t tick) {
+    for (int slot = 0; slot < RACE_SLOTS; slot++) {
+      Rider* rider = race_state.riders[slot];
+      if (!rider) continue;
+      rider_set_throttle(rider, tick > drop ? 0.4f : 0.0f);
+      rider_set_front_brake(rider, tick > drop ? 0.0f : 1.0f);
+      rider_set_rear_brake(rider, tick > drop ? 0.0f : 1.0f);
+    }
+    harness->step();
+  }
+};
+
 int usage() {
   fprintf(stderr,
           "usage: velmora_race_server [--track NAME] [--digest HEX] [--laps N] [--duration TICKS] [--drop TICKS]\n"
-          "  [--slot N] [--start N] [--rider SLOT:INFO]... [--relay SLOT] [--chat TEXT] [--seconds S]\n");
+          "  [--slot N] [--start N] [--rider SLOT:INFO]... [--relay SLOT] [--ride] [--chat TEXT] [--seconds S]\n");
   return 2;
 }
 
@@ -69,8 +116,13 @@ int main(int argc, char** argv) {
   }
   double seconds = 0;
   std::string chat;
+  bool ride = false;
   for (int i = 1; i < argc; i++) {
     std::string option = argv[i];
+    if (option == "--ride") {
+      ride = true;
+      continue;
+    }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!value) return usage();
     i++;
@@ -103,6 +155,20 @@ int main(int argc, char** argv) {
     }
   }
   if (const char* password = getenv("VELMORA_SERVER_PASSWORD")) server.password = password;
+  Riders riders;
+  if (ride) {
+    if (!riders.start(&server)) {
+      fprintf(stderr, "velmora_race_server: no ground for '%s'\n", server.track.c_str());
+      return 1;
+    }
+    server.on_tick = [&riders](uint32_t tick) { riders.step(tick); };
+    server.script = [](uint32_t slot, uint32_t, uint8_t frame[39]) {
+      Rider* rider = race_state.riders[slot];
+      if (!rider) return false;
+      state_frame_pack(rider, frame);
+      return true;
+    };
+  }
 
   signal(SIGTERM, on_signal);
   signal(SIGINT, on_signal);
