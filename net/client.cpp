@@ -22,6 +22,10 @@ NetClient net_client;
 namespace {
 
 const double STATE_SEND_SECONDS = 1.0;
+// The time of the last send that makes the next state packet go out at
+// once, even in the first second of the game, when the app time is still
+// below the one-second spacing.
+const double SEND_AT_ONCE = -STATE_SEND_SECONDS;
 enum { CLIENT_INFO_TEXT_SIZE = NET_RECEIVE_SIZE - NET_CLIENT_INFO_HEADER, RELIABLE_INFO_TEXT_SIZE = 466 };
 
 int send(const void* data, int length) {
@@ -169,7 +173,7 @@ void hello_reply_handle(NetReader* r) {
     console_print("Server version does not match client version\n");
     c.state = NET_DISCONNECTING;
   }
-  c.last_send = 0;
+  c.last_send = SEND_AT_ONCE;
 }
 
 void race_info_handle(NetReader* r) {
@@ -198,7 +202,7 @@ void race_info_handle(NetReader* r) {
   }
   c.track = folder;
   c.state = NET_TRACK_ACKNOWLEDGED;
-  c.last_send = 0;
+  c.last_send = SEND_AT_ONCE;
   net_client_riders_clear();
   net_hooks.history_clear();
 }
@@ -215,7 +219,7 @@ void rider_info_handle(NetReader* r) {
   c.last_info_slot = static_cast<int>(slot);
   c.lineup[slot] = LINEUP_REMOTE;
   c.state = NET_RIDER_INFOS;
-  c.last_send = 0;
+  c.last_send = SEND_AT_ONCE;
 }
 
 void start_handle(NetReader* r) {
@@ -229,7 +233,7 @@ void start_handle(NetReader* r) {
   c.start_position = position > NET_NO_START_POSITION ? NET_NO_START_POSITION : static_cast<int>(position);
   net_hooks.race_restart();
   c.state = NET_WAITING_SYNC;
-  c.last_send = 0;
+  c.last_send = SEND_AT_ONCE;
   const uint8_t* loaded = net_hooks.loaded_digest();
   if (!loaded || memcmp(loaded, c.digest, 20) != 0) {
     char name[160];
@@ -416,7 +420,7 @@ void net_dispatch(const uint8_t* data, int length, const UdpAddress* sender) {
       text_printable(text, sizeof text, data + 1, static_cast<size_t>(length - 1));
       console_print(text);
       c.state = NET_DISCONNECTING;
-      c.last_send = 0;
+      c.last_send = SEND_AT_ONCE;
       break;
     }
     case NET_RELIABLE: net_reliable_received(data, length); break;

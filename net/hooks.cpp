@@ -1,6 +1,4 @@
-// The operations the game puts in the client's table. Where the settings or
-// the start-up do not offer an operation yet, a stand-in marked as such
-// keeps the client's behaviour for the case it covers.
+// The operations the game puts in the client's table.
 #include "net/hooks.h"
 
 #include <cstring>
@@ -62,8 +60,7 @@ void player_info(NetPlayerInfo* info) {
 int player_menu_open() { return menu_state.id == MENU_CHOOSER || menu_state.id == MENU_BIKE_SETUP; }
 // The "Arcade Physics" setting: 1 for "Yes".
 int arcade_setting() { return arcade_choice.selected; }
-// Stand-in until the main loop lands the start-up shape check.
-int shapes_stand_in() { return 1; }
+int stock_shapes_ok() { return app_state.stock_shapes_ok; }
 
 }  // namespace
 
@@ -87,7 +84,7 @@ const NetHooks NET_GAME_HOOKS = {
     player_info,
     player_menu_open,
     arcade_setting,
-    shapes_stand_in,
+    stock_shapes_ok,
 };
 
 NetHooks net_hooks = NET_GAME_HOOKS;

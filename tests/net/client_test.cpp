@@ -99,6 +99,13 @@ TEST_F(NetClientTest, RepeatsEachConnectingPacketOnceASecond) {
   EXPECT_EQ(net_client.state, NET_SENDING_INFO);
 }
 
+TEST_F(NetClientTest, AtOnceEvenInTheGamesFirstSecond) {
+  main_loop.app_time = 0;  // "--connect": the client starts with the game
+  connect();
+  ASSERT_TRUE(run_until([this] { return !server.received(3).empty(); }, 0.1));
+  EXPECT_LT(server.received(3)[0]->time, 0.05);
+}
+
 TEST_F(NetClientTest, RepeatsHelloAndAcknowledgmentsWhileTheServerIsSilent) {
   struct Row {
     int silent_type;  // the client datagram the server ignores
