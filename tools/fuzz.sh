@@ -11,14 +11,29 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$velmora_jobs" --target velmora_fuzz
 
-for target in saf_header stream scanf terrain tileinfo decals shape image png anim1 qm sound net_dispatch demo state_frame lines settings; do
+# The targets run side by side, as many at a time as there are build jobs.
+targets="saf_header stream scanf terrain tileinfo decals shape image png anim1 qm sound net_dispatch demo state_frame lines settings"
+running=0
+for target in $targets; do
   corpus=build-fuzz/corpus/$target
   rm -rf "$corpus"
   mkdir -p "$corpus"
   build-fuzz/fuzz/fuzz_seeds "$target" "$corpus"
+  (ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/fuzz_$target -max_total_time=10 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build-fuzz/$target- "$corpus" \
+    2>build-fuzz/fuzz-$target.log
+   echo $? >build-fuzz/fuzz-$target.rc) &
+  running=$((running + 1))
+  if [ "$running" -ge "$velmora_jobs" ]; then wait; running=0; fi
+done
+wait
+failed=0
+for target in $targets; do
   echo "Fuzzing $target"
-  ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/fuzz_$target -max_total_time=10 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" 2>build-fuzz/fuzz-$target.log ||
-    { tail -40 build-fuzz/fuzz-$target.log; exit 1; }
+  if [ "$(cat build-fuzz/fuzz-$target.rc)" != 0 ]; then
+    tail -40 build-fuzz/fuzz-$target.log
+    failed=1
+  fi
   grep -E '^stat::number_of_executed_units' build-fuzz/fuzz-$target.log || true
 done
+exit $failed
