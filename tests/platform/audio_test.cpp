@@ -526,7 +526,11 @@ TEST_F(AudioTest, DsoundPlaysALoopedSoundThroughTheDevice) {
     size_t start = 0;
     while (start < pcm.size() && pcm[start] == 0) start++;
     start &= ~size_t{1};
-    size_t frames = (pcm.size() - start) / 2;
+    // The device goes on writing between the free and the close: when the
+    // machine is busy, a buffer of silence may follow the sound.
+    size_t end = pcm.size() & ~size_t{1};
+    while (end > start && pcm[end - 1] == 0 && pcm[end - 2] == 0) end -= 2;
+    size_t frames = (end - start) / 2;
     ASSERT_GE(frames, 4000u);
     int period = 100 * c.frames_per_sample;
     for (size_t k = 0; k < frames; k++) {
