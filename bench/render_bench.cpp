@@ -60,7 +60,7 @@ std::vector<Rider*> riders_place(PhysicsHarness* harness, int count) {
   if (!harness->loaded || !harness->start_line(&gate_x, &gate_z, &heading, &ax, &az)) return out;
   for (int i = 0; i < count; i++) {
     float lane = float(i % 10) - 4.5f, row = float(i / 10);
-    float x = gate_x + ax * lane * 4.0f + az * row * 10.0f, z = gate_z + az * lane * 4.0f - ax * row * 10.0f;
+    float x = gate_x + ax * lane * 6.0f + az * row * 12.0f, z = gate_z + az * lane * 6.0f - ax * row * 12.0f;
     Rider* r = harness->add_rider(i, i % 3 ? "crf450(2013)" : "kx125", x, z, heading, i ? RIDER_ROBOT : RIDER_LOCAL);
     if (!r) continue;
     rider_set_auto_shift(r, 1);
@@ -72,8 +72,8 @@ std::vector<Rider*> riders_place(PhysicsHarness* harness, int count) {
 
 void riders_drive(const std::vector<Rider*>& riders, int tick) {
   for (size_t i = 0; i < riders.size(); i++) {
-    rider_set_throttle(riders[i], 0.55f + 0.1f * float(i % 4));
-    rider_set_steer(riders[i], 0.15f * std::sin(float(tick) / 200 + float(i)));
+    rider_set_throttle(riders[i], 0.35f + 0.05f * float(i % 4));
+    rider_set_steer(riders[i], 0.05f * std::sin(float(tick) / 200 + float(i)));
   }
 }
 
