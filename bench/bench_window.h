@@ -8,6 +8,7 @@
 
 #include "files/index.h"
 #include "files/paths.h"
+#include "platform/log.h"
 #include "platform/window.h"
 #include "render/gl_caps.h"
 
@@ -26,7 +27,11 @@ inline ZentWindow* bench_window() {
   tried = true;
   setenv("ZENT_OPTIONS", "[threaded:off]", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  window = zent_gl_window_open("Velmora", 1024, 768, 24, 8, 24, 0, 0);
+  // A display server just started may refuse the first connections.
+  for (int attempt = 0; attempt < 20 && !window; attempt++) {
+    if (attempt) zent_sleep(0, 100000);
+    window = zent_gl_window_open("Velmora", 1024, 768, 24, 8, 24, 0, 0);
+  }
   if (window && zent_frame_begin(window)) gl_caps_probe();
   return window;
 }
