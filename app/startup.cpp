@@ -131,17 +131,14 @@ void bindings_resolve(ZentWindow* window) {
 
 void opengl_start() {
   gl_caps_probe();
-  zent_log("GL_VENDOR: %s\n", gl_caps.vendor);
-  zent_log("GL_RENDERER: %s\n", gl_caps.renderer);
-  zent_log("GL_VERSION: %s\n", gl_caps.version);
-  zent_log("GL_EXTENSIONS: %s\n", gl_caps.extensions);
-  app_state.shader_support = gl_caps.has_fragment_shader && gl_caps.texture_units > 3;
+  gl_caps_log();
+  app_state.shader_support = gl_shaders_available();
   app_state.framebuffer_support = gl_caps.has_framebuffer_object;
   if (ground_mipmaps_choice.selected == 0) ground_detail.mipmaps = 0;
-  gl_caps.shaders_usable = use_shader_choice.selected == 1 && app_state.shader_support;
-  if (gl_caps.shaders_usable) gl_caps.shaders_usable = loop_hooks.shaders_build ? loop_hooks.shaders_build() : 0;
-  // "Shaders/Copy" and "Shaders/Direct".
-  ground_detail.terrain_shaders = gl_caps.shaders_usable && render_texture_choice.selected >= 3;
+  // The programs when the setting and the driver allow them and they build;
+  // the ground's with "Shaders/Copy" and "Shaders/Direct".
+  ground_detail.terrain_shaders =
+      gl_shader_switch(use_shader_choice.selected == 1, render_texture_choice.selected >= 3, loop_hooks.shaders_build);
   glClearColor(0.196078f, 0.6f, 0.8f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_CULL_FACE);
