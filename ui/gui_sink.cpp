@@ -20,13 +20,21 @@ void gl_rects(const float colour[4], const float (*rects)[4], int count, int ble
     glDisable(GL_BLEND);
   }
   glColor4f(colour[0], colour[1], colour[2], colour[3]);
+  // Counter-clockwise whichever corner comes first: the 2D layers are drawn
+  // over a world frame, which leaves back faces culled.
   glBegin(GL_QUADS);
   for (int i = 0; i < count; i++) {
     const float* q = rects[i];
-    glVertex3f(q[0], q[1], 0);
-    glVertex3f(q[0], q[3], 0);
-    glVertex3f(q[2], q[3], 0);
-    glVertex3f(q[2], q[1], 0);
+    float x0 = q[0], y0 = q[1], x1 = q[2], y1 = q[3];
+    if ((x1 - x0) * (y1 - y0) < 0) {
+      float t = y0;
+      y0 = y1;
+      y1 = t;
+    }
+    glVertex3f(x0, y0, 0);
+    glVertex3f(x1, y0, 0);
+    glVertex3f(x1, y1, 0);
+    glVertex3f(x0, y1, 0);
   }
   glEnd();
   glDisable(GL_BLEND);
