@@ -8,7 +8,14 @@
 
 namespace {
 
-#define GLSL_HEAD "#version 110\nconst int MAX_BONE = 10;\n"
+// A vector of no length (a mesh's tangent where its texture coordinates do
+// not change) stays as it is: normalize() of it is undefined.
+#define GLSL_HEAD                                         \
+  "#version 110\nconst int MAX_BONE = 10;\n"              \
+  "vec3 unit_or_zero(vec3 v) {\n"                         \
+  "  float l = length(v);\n"                              \
+  "  return l > 0.0 ? v / l : v;\n"                       \
+  "}\n"
 
 // Skinning and the eye-space values every model program passes on.
 #define GLSL_MODEL_VERTEX                                                          \
@@ -45,7 +52,7 @@ namespace {
   "    gl_Position = ftransform();\n"                                              \
   "  }\n"                                                                          \
   "  view = (gl_ModelViewMatrix * vec4(skin_position, 1.0)).xyz;\n"                \
-  "  normal = normalize(gl_NormalMatrix * skin_normal);\n"                         \
+  "  normal = unit_or_zero(gl_NormalMatrix * skin_normal);\n"                      \
   "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"                                        \
   "}\n"
 
@@ -66,7 +73,7 @@ namespace {
   "  ambient.a = min(ambient.a, 1.0);\n"
 
 #define GLSL_TANGENT_VARYING "varying vec3 tangent;\n"
-#define GLSL_TANGENT_SETUP "  tangent = normalize(gl_NormalMatrix * skin_tangent);\n"
+#define GLSL_TANGENT_SETUP "  tangent = unit_or_zero(gl_NormalMatrix * skin_tangent);\n"
 
 // Fog as the fixed-function pipeline's exponential fog, from the eye depth.
 #define GLSL_FOG                                                                      \
@@ -102,7 +109,7 @@ namespace {
 #define GLSL_MAPPED_NORMAL                                                   \
   "uniform sampler2D nmap;\n" GLSL_TANGENT_VARYING                          \
   "vec3 mapped_normal() {\n"                                                \
-  "  vec3 n = normalize(normal);\n"                                         \
+  "  vec3 n = unit_or_zero(normal);\n"                                      \
   "  vec3 t = tangent - n * dot(n, tangent);\n"                             \
   "  float length_t = length(t);\n"                                         \
   "  if (length_t < 1e-6) return n;\n"                                      \
@@ -135,7 +142,7 @@ const char LIT_VERTEX[] = GLSL_HEAD GLSL_MODEL_VERTEX GLSL_LIGHT_VARYINGS
 
 const char LIT_FRAGMENT[] = GLSL_LIT_FRAGMENT_HEAD
     "void main() {\n"
-    "  gl_FragColor = lit(normalize(normal), gl_FrontMaterial.specular.rgb, gl_FrontMaterial.shininess);\n"
+    "  gl_FragColor = lit(unit_or_zero(normal), gl_FrontMaterial.specular.rgb, gl_FrontMaterial.shininess);\n"
     "}\n";
 
 const char ENV_VERTEX[] = GLSL_HEAD GLSL_MODEL_VERTEX
@@ -146,7 +153,7 @@ const char ENV_VERTEX[] = GLSL_HEAD GLSL_MODEL_VERTEX
 
 const char ENV_FRAGMENT[] = GLSL_ENV_FRAGMENT_HEAD
     "void main() {\n"
-    "  gl_FragColor = env(normalize(normal));\n"
+    "  gl_FragColor = env(unit_or_zero(normal));\n"
     "}\n";
 
 const char NORM_LIT_VERTEX[] = GLSL_HEAD GLSL_MODEL_VERTEX GLSL_LIGHT_VARYINGS GLSL_TANGENT_VARYING

@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "platform/window.h"
@@ -160,6 +161,59 @@ TEST_F(ShaderGl, MaterialBindsChooseUnitsAndPrograms) {
   EXPECT_EQ(bound_on(0, GL_TEXTURE_BINDING_2D), GLint(t[2]));
   glDeleteTextures(3, t);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh whose tangents have no length (its texture coordinates do not
+// change across it) still lights through the normal-map programs: no
+// undefined normalisation turns it black.
+TEST_F(ShaderGl, ZeroTangentsLightAsTheFixedPipelineWould) {
+  ASSERT_EQ(shaders_build(), 1);
+  GLuint t[2];
+  glGenTextures(2, t);
+  unsigned char white[4] = {255, 255, 255, 255}, flat[4] = {128, 128, 255, 255};
+  glBindTexture(GL_TEXTURE_2D, t[0]);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, t[1]);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, flat);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(-0.1, 0.1, -0.075, 0.075, 0.1, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  float light[4] = {0, 0, 1, 0}, grey[4] = {0.5f, 0.5f, 0.5f, 1}, white_f[4] = {1, 1, 1, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, light);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, grey);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, grey);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white_f);
+  glFogf(GL_FOG_DENSITY, 0);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_TEXTURE_2D);
+  material_bind_lit(t[0], t[1], 0);
+  ASSERT_EQ(shader_table.current, SHADER_NORM_LIT);
+  shader_set_bones(0, nullptr, nullptr, nullptr);
+  glBegin(GL_QUADS);
+  float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (auto& c : corners) {
+    gl_procs.glMultiTexCoord3fvARB(GL_TEXTURE1_ARB, std::array<float, 3>{0, 0, 0}.data());
+    glTexCoord2f(0.5f, 0.5f);
+    glNormal3f(0, 0, 1);
+    glVertex3f(c[0], c[1], -2);
+  }
+  glEnd();
+  shader_use(SHADER_FIXED);
+  unsigned char px[3] = {};
+  glReadPixels(width / 2, height / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
+  // Ambient and a full diffuse: about (0.5 + 0.5 + the light model's 0.2 x 1).
+  EXPECT_GT(px[0], 200) << int(px[0]);
+  glDeleteTextures(2, t);
 }
 
 }  // namespace
