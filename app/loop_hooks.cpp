@@ -12,6 +12,10 @@
 #include "platform/window.h"
 #include "race/demo.h"
 #include "race/ghosting.h"
+#include "race/cameras.h"
+#include "race/race_restart.h"
+#include "race/race_step.h"
+#include "race/track.h"
 
 void frame_clear_default(float width, float height, float fov_degrees) {
   glViewport(0, 0, static_cast<int>(width), static_cast<int>(height));
@@ -41,6 +45,13 @@ LoopHooks loop_hooks_default() {
   hooks.demo_write_close = demo_write_close;
   hooks.rider_ghosted = rider_ghosted;
   ui_hooks_fill(&hooks);
+  hooks.race_restart = race_restart;
+  hooks.race_step = race_step;
+  hooks.lap_restart = lap_restart;
+  hooks.track_free = track_free;
+  hooks.track_camera_count = track_camera_count;
+  hooks.race_lists_create = track_cameras_create;
+  hooks.race_lists_free = track_cameras_free;
   return hooks;
 }
 

@@ -5,6 +5,7 @@
 // Reports the simulated seconds per wall-clock second of each.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_field.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
 #include "support/physics_harness.h"
@@ -24,23 +25,14 @@ void riders(benchmark::State& state) {
     state.SkipWithError("the sample track did not load");
     return;
   }
-  float world = harness.terrain->world_size;
+  std::vector<BenchRider> field = bench_field(count, bunched, gate_x, gate_z, heading, ax, az, harness.terrain->world_size);
   for (int i = 0; i < count; i++) {
-    float x, z;
-    if (bunched) {
-      // Rows of 20 across the start line, 2.5 ft apart: bars all but touch.
-      float lane = (float)(i % 20) - 9.5f, row = (float)(i / 20);
-      x = gate_x + ax * lane * 2.5f + az * row * 9.0f;
-      z = gate_z + az * lane * 2.5f - ax * row * 9.0f;
-    } else {
-      x = world * (0.1f + 0.8f * (float)(i % 16) / 15);
-      z = world * (0.1f + 0.8f * (float)(i / 16) / 9);
-    }
-    Rider* r = harness.add_rider(i, i % 3 ? "crf450(2013)" : "kx125", x, z, heading);
+    const BenchRider& b = field[i];
+    Rider* r = harness.add_rider(i, b.bike, b.x, b.z, b.heading);
     rider_set_auto_shift(r, 1);
     rider_set_clutch(r, 1);
-    rider_set_throttle(r, 0.4f + 0.1f * (i % 4));
-    rider_set_steer(r, 0.05f * ((i % 5) - 2));
+    rider_set_throttle(r, b.throttle);
+    rider_set_steer(r, b.steer);
   }
   harness.run(WARM_UP);
   harness.timed = true;

@@ -214,6 +214,15 @@ const char* scan_set_parse(const char* f, bool member[256]) {
 int stream_scanf(Stream* stream, const char* format, ...) {
   va_list args;
   va_start(args, format);
+  int result = stream_vscanf(stream, format, args);
+  va_end(args);
+  return result;
+}
+
+int stream_vscanf(Stream* stream, const char* format, va_list arguments) {
+  // A copy of our own: the conversions pass its address on.
+  va_list args;
+  va_copy(args, arguments);
   ScanInput in = {stream, 0};
   int count = 0;
   int result = -2;  // still going

@@ -20,9 +20,12 @@
 // that ended a conversion is still there for the next read.
 #pragma once
 
+#include <cstdarg>
+
 #include "files/stream.h"
 
 int stream_scanf(Stream* stream, const char* format, ...) __attribute__((format(scanf, 2, 3)));
+int stream_vscanf(Stream* stream, const char* format, va_list args);
 
 // Reads a name that may hold blanks: a double-quoted name (at most size - 1
 // characters, up to 1023, not empty), or else a bare word. Returns the

@@ -138,11 +138,25 @@ std::vector<std::string> settings_seeds() {
   };
 }
 
+// One file of each kind a track folder holds.
+std::vector<std::string> track_file_seeds() {
+  return {
+      "startinggate:\n[10 0 20] 4.0\n[14 0 20] 0.5 @startgate.qm @startgate.ppm @startgate.shp\ncheckpoints:\n"
+      "20 [50 0 50] [1 0 0]\n20 [100 0 50] [0 0 1]\nfirstlap:\n0 100001\nnormallap:\n7 -2\n",
+      "[10 0 20] 1.5 3 #ff8000#@bush.png\n[20 0 20] 0.5 6 @spectator-1.png\n",
+      "[30 1 40] 3.25 @haybale.qm @haybale.png @haybale.shp\n[40 0 40] -7 null null null\n",
+      "[1 0 1] [2 0 2] 0.5 6 3 a b c d e\n[3 0 3] 0.5 6 f g h i\n[4 0 4] 0.5 6 300 -5 1 2 rest wave\n",
+      "sun_vector [ 0.6 0.5 -0.6 ]\nfog [ 0.7 0.8 0.9 ] 0.0003\nflare_element [ 0 1 ] [ 1 1 1 ] 0.2 @glow.png\n"
+      "flare_vector [ 0.6 0.5 -0.6 ]\nnear_plane 0\nfar_plane 1\ndynamic_lighting 1\nsky_n @sky.png\n",
+      "gate 3 7 300 9\nfov -60\nautofovsize 20\naddcamera 10 5 20\ngate 0 1\naddcamera 30 8 40\n",
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings|track_files FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -154,6 +168,7 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "terrain") == 0) seeds = terrain_seeds();
   else if (strcmp(argv[1], "shape") == 0) seeds = shape_seeds();
   else if (strcmp(argv[1], "sound") == 0) seeds = sound_seeds();
+  else if (strcmp(argv[1], "track_files") == 0) seeds = track_file_seeds();
   else if (strcmp(argv[1], "demo") == 0) seeds = demo_seeds();
   else if (strcmp(argv[1], "state_frame") == 0) seeds = state_frame_seeds();
   else if (strcmp(argv[1], "lines") == 0) seeds = lines_seeds();

@@ -26,5 +26,14 @@ extern TrackCamera free_camera;
 // Empties the camera list and the gate table, then reads the file (a data
 // name) into them.
 void cameras_read(const char* name);
+// The lines of an open file, added to the list and the table as they are.
+struct Stream;
+void cameras_read_stream(Stream* stream);
 // The camera of a checkpoint, -1 for none.
 int camera_for_gate(int gate);
+
+// The trackside camera list lives for the whole run: made at start-up,
+// freed at shut-down.
+void track_cameras_create();
+void track_cameras_free();
+int track_camera_count();

@@ -16,5 +16,5 @@ int lap_gate_is_boundary(int k);
 // 1 when gate k ends a lap.
 int lap_gate_ends_lap(int k);
 
-// One tick's crossing test for one rider.
+// One tick's crossing test for one rider, with the line learning's steps.
 void rider_gate_update(Rider* rider);

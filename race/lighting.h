@@ -71,6 +71,10 @@ extern TrackSky track_sky;
 // game's own sky and the fog is set. Without one the defaults stay as they
 // are, the sun vector (1, 1, 1) included, and no texture or fog is touched.
 void lighting_read(const char* name);
+// The reading and the steps after it, from an open file, over the values
+// already in place.
+struct Stream;
+void lighting_read_stream(Stream* stream);
 
 // Frees the flare list.
 void lighting_free();

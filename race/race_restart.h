@@ -10,8 +10,9 @@
 #pragma once
 
 // lineup: RACE_SLOTS LineupCodes, or null for a time trial. duration in
-// ticks (0 for laps only); laps; robot_skill a RobotSkill.
-void race_restart(const int* lineup, int play_demo, int record_demo, int duration, int laps, int robot_skill);
+// ticks (0 for laps only); laps; robot_skill a RobotSkill. 1 when a race
+// stands; 0 when no track could be loaded (then nobody rides).
+int race_restart(const int* lineup, int play_demo, int record_demo, int duration, int laps, int robot_skill);
 // The time-trial player back on the run-up to the finish line, the ghost
 // and its demo dropped.
 void lap_restart();
@@ -19,7 +20,14 @@ void lap_restart();
 // the end of the game's race.
 void race_free_all();
 
+// Puts a rider at (x, z) facing angle, on the ground's grid point under it,
+// lifted in steps of 0.25 ft until no part of it touches the ground.
+struct Rider;
+void rider_lift_place(Rider* rider, float x, float z, float angle);
 // The riders of every slot freed, logging "Deallocating bikes" around it.
 void race_riders_free();
+// The folder of the track list that a demo's track names, or null (with a
+// log line) when the game has no such track.
+const char* race_demo_track(const char* folder);
 // Asks the next race_restart to load the track again even when unchanged.
 extern int track_reload_requested;

@@ -15,6 +15,29 @@
 
 void race_step();
 
+// The stages of a tick, for the tests that watch their order.
+enum RaceStepStage {
+  STAGE_REPLAY,
+  STAGE_CONTACTS,
+  STAGE_ROOST,  // per rider, in the order served
+  STAGE_WORLD_STEP,
+  STAGE_CONTACTS_EMPTIED,
+  STAGE_RUTS,
+  STAGE_ROBOT,    // per slot
+  STAGE_PHYSICS,  // per slot
+  STAGE_GATES,    // per slot
+  STAGE_ROOST_UPDATE,
+  STAGE_GATE_SWING,
+  STAGE_CLOCK,
+  STAGE_DEMO,
+  STAGE_TIME_TRIAL,
+  STAGE_TRACE,
+};
+
+// Called as each stage begins (slot -1 for the stages of the whole tick);
+// null in the game.
+extern void (*race_step_observer)(int stage, int slot);
+
 // ODE failed to step the world: the fatal out-of-memory path. A slot for
 // the tests; the game's ends the program.
 extern void (*race_world_step_failed)();

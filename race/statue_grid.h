@@ -6,6 +6,7 @@
 #pragma once
 
 struct Rider;
+struct ZentVector;
 
 // The cell column (or row) of a coordinate: 0..7.
 int statue_grid_cell(float v);
@@ -17,6 +18,9 @@ void statue_grid_rebuild();
 // Frees the cells and the scratch lists.
 void statue_grid_free();
 
+// The statues whose shapes may reach within 6 ft of (x, z): increasing
+// indices, each once. The list is the grid's own until the next call.
+const ZentVector* statue_grid_near(float x, float z);
 // The ground and statue contacts of one rider for this tick; a statue that
 // was touched remembers the tick.
 void rider_statue_contacts(Rider* rider);

@@ -14,8 +14,11 @@
 // boundary; the racing-line store and plan are sized from the segments.
 #pragma once
 
+struct Stream;
+
 // Reads the file (a data name) into the track and adds the gate statues.
 void timing_gates_read(const char* name);
+void timing_gates_read_stream(Stream* stream);
 // Writes the track's "timing_gates" into the home folder through a
 // temporary file. 1 on success; 0 with "Can't open 'timing_gates'" or
 // "Error writing 'timing_gates'".

@@ -157,6 +157,9 @@ struct TrackAssetLoader {
 extern TrackAssetLoader track_assets;
 
 unsigned track_texture_load(const char* name);
+// The ground the track stands on: the loaded track's, else the game's one
+// ground record.
+Terrain* track_terrain();
 Model* track_model_get(const char* name);
 
 // "@" + folder name + "/" + file, allocated (free it); dies when memory runs out.

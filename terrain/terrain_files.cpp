@@ -14,6 +14,7 @@
 #include "assets/skins.h"
 #include "assets/textures.h"
 #include "files/paths.h"
+#include "files/save_file.h"
 #include "files/ripemd160.h"
 #include "files/scanf.h"
 #include "files/stream.h"
@@ -372,40 +373,11 @@ int load_rest(Terrain* t, const char* folder, int method) {
   return 1;
 }
 
-// A file of the saved ground: written under a temporary name beside the
-// real one and renamed over it only when every byte reached the disk.
-struct SaveFile {
-  Stream* stream;
-  int ok;
-  char final_name[1100];
-  char temporary[1110];
-};
-
+// A file of the saved ground in the track's folder of the home folder.
 int save_begin(SaveFile* f, const char* track_folder, const char* name) {
-  snprintf(f->final_name, sizeof f->final_name, "@%s/%s", track_folder, name);
-  snprintf(f->temporary, sizeof f->temporary, "%s.tmp", f->final_name);
-  f->ok = 1;
-  f->stream = stream_open(f->temporary, "wb");
-  if (!f->stream) console_printf("Can't open '%s'", name);
-  return f->stream != nullptr;
-}
-
-void save_write(SaveFile* f, const void* data, size_t length) {
-  const uint8_t* p = (const uint8_t*)data;
-  while (f->ok && length > 0) {
-    int part = length > (1u << 20) ? (1 << 20) : (int)length;
-    if (stream_write(f->stream, p, part) != part) f->ok = 0;
-    p += part;
-    length -= (size_t)part;
-  }
-}
-
-int save_end(SaveFile* f, const char* name) {
-  if (stream_flush(f->stream) != 0) f->ok = 0;
-  stream_close(f->stream);
-  if (f->ok && !file_replace(f->temporary, f->final_name)) f->ok = 0;
-  if (!f->ok) console_printf("Error writing '%s'", name);
-  return f->ok;
+  char path[1100];
+  snprintf(path, sizeof path, "@%s/%s", track_folder, name);
+  return save_file_begin(f, path, name);
 }
 
 int save_image(Terrain* t, const char* track_folder, const char* name, int doubled) {
@@ -413,19 +385,19 @@ int save_image(Terrain* t, const char* track_folder, const char* name, int doubl
   if (!save_begin(&f, track_folder, name)) return 0;
   char header[64];
   int length = snprintf(header, sizeof header, "P6\n%d %d\n255\n", t->size, t->size);
-  save_write(&f, header, (size_t)length);
+  save_file_write(&f, header, (size_t)length);
   size_t bytes = samples_of(t) * 3;
   if (doubled) {
     uint8_t row[3 * 4096];
     for (size_t at = 0; at < bytes; at += sizeof row) {
       size_t part = bytes - at > sizeof row ? sizeof row : bytes - at;
       for (size_t k = 0; k < part; k++) row[k] = (uint8_t)(t->shading[at + k] > 127 ? 255 : t->shading[at + k] * 2);
-      save_write(&f, row, part);
+      save_file_write(&f, row, part);
     }
   } else {
-    save_write(&f, t->shading, bytes);
+    save_file_write(&f, t->shading, bytes);
   }
-  return save_end(&f, name);
+  return save_file_end(&f);
 }
 
 }  // namespace
@@ -534,18 +506,18 @@ int terrain_save(Terrain* t, const char* track_folder) {
   PngIo io = {nullptr, stream_png_write, nullptr, f.stream};
   if (!png_encode_gray16(&io, samples, t->size, t->size)) f.ok = 0;
   free(samples);
-  if (!save_end(&f, "terrain.png")) return 0;
+  if (!save_file_end(&f)) return 0;
 
   if (!save_begin(&f, track_folder, "terrain.hf")) return 0;
   if (stream_printf(f.stream, "%d %f %f %f\n", t->n, t->spacing, lo, hi) < 0) f.ok = 0;
-  if (!save_end(&f, "terrain.hf")) return 0;
+  if (!save_file_end(&f)) return 0;
 
   if (!save_image(t, track_folder, "shading.ppm", 1) || !save_image(t, track_folder, "shadingx2.ppm", 0)) return 0;
 
   if (!save_begin(&f, track_folder, "tilemap")) return 0;
   size_t r = (size_t)1 << t->n;
-  save_write(&f, t->tile_map, r * r);
-  if (!save_end(&f, "tilemap")) return 0;
+  save_file_write(&f, t->tile_map, r * r);
+  if (!save_file_end(&f)) return 0;
 
   if (!t->decals.items) return 1;
   if (!save_begin(&f, track_folder, "decals")) return 0;
@@ -556,7 +528,7 @@ int terrain_save(Terrain* t, const char* track_folder) {
       f.ok = 0;
     }
   }
-  return save_end(&f, "decals");
+  return save_file_end(&f);
 }
 
 void terrain_free(Terrain* t) {

@@ -176,6 +176,12 @@ const SettingEntry SETTINGS_CATALOGUE[] = {
     {"use_fbo", SETTING_USE_FBO, &use_fbo_choice, 0},
     {nullptr, 0, nullptr, 0}};
 
+const char* track_folder_selected() {
+  int i = track_choice.selected;
+  if (track_list.count > 0 && i >= 0 && i < track_list.count) return track_list.track_folders[i];
+  return track_folder_setting;
+}
+
 namespace {
 
 const GateChoicesInit gate_choices_init;
@@ -209,14 +215,6 @@ void entry_key(const SettingEntry* e, int i, char* out, int size) {
     snprintf(out, size_t(size), "%s%02d", e->key, i);
   else
     snprintf(out, size_t(size), "%s", e->key);
-}
-
-// The folder stored for the track choice: the selected track's, or the
-// remembered one while no track list exists.
-const char* track_folder_selected() {
-  int i = track_choice.selected;
-  if (track_list.count > 0 && i >= 0 && i < track_list.count) return track_list.track_folders[i];
-  return track_folder_setting;
 }
 
 }  // namespace

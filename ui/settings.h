@@ -41,6 +41,9 @@ extern MenuChoice playback_mode_choice;  // "Playback Only", "Race Against"
 // The track folder the file remembers ("track="), "quarnridge" by default;
 // start-up selects the track with that folder.
 extern const char* track_folder_setting;
+// The folder of the track choice: the selected track's, or the remembered
+// one while no track list exists.
+const char* track_folder_selected();
 
 // Graphics settings.
 extern MenuChoice video_mode_choice;  // "Default Fullscreen", "Windowed", then the display modes

@@ -3,6 +3,7 @@
 //   velmora_databuild data <output folder> <staging folder>
 //   velmora_databuild digest <archive> <header>
 //   velmora_databuild course    (what the sample track's course is)
+//   velmora_databuild centreline <folder>   (a track's centre line, every foot)
 // The steps run in table order; the packing step comes last.
 #include <cstdio>
 #include <cstring>
@@ -73,8 +74,17 @@ int main(int argc, char** argv) {
     fputs(track_course_facts(&course).c_str(), stdout);
     return 0;
   }
+  if (argc == 3 && strcmp(argv[1], "centreline") == 0) {
+    Course course;
+    if (strcmp(argv[2], "quarnridge") == 0) course_quarnridge(&course, (float)(1 << (TRACK_N + 1)) * TRACK_SPACING);
+    else if (strcmp(argv[2], "flatloop") == 0) course_flatloop(&course, (float)(1 << (TEST_TRACK_N + 1)) * TRACK_SPACING);
+    else return 2;
+    fputs(track_course_centreline(&course).c_str(), stdout);
+    return 0;
+  }
   fprintf(stderr, "usage: velmora_databuild data <output folder> <staging folder>\n"
                   "       velmora_databuild digest <archive> <header>\n"
-                  "       velmora_databuild course\n");
+                  "       velmora_databuild course\n"
+                  "       velmora_databuild centreline <folder>\n");
   return 2;
 }

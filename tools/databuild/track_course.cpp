@@ -143,6 +143,41 @@ void course_quarnridge(Course* course, float world_size) {
     leg.z = std::round(leg.z + dz);
   }
   course_build(course);
+  course->flat = 0;
+  course->start_gates = 22;
+  // The finish line near the end of the start straight, 150 ft of it
+  // before as the run-up.
+  course->finish_s = 365;
+  course->runup_s = course->finish_s - 150;
+  course->holeshot_s = -1;
+  course->checkpoint_s.clear();
+}
+
+void course_flatloop(Course* course, float world_size) {
+  course->folder = "flatloop";
+  course->long_name = "Flat Loop";
+  course->shoulder = 8;
+  // An oval: east along the wide start straight, round to the west along
+  // the back straight and round again.
+  course->legs = {
+      {60, 80, 24, 0, COURSE_PLAIN},   {100, 80, 36, 0, COURSE_PLAIN},   {160, 80, 36, 0, COURSE_START},
+      {196, 80, 30, 0, COURSE_PLAIN},  {228, 120, 24, 0, COURSE_PLAIN},  {196, 160, 24, 0, COURSE_PLAIN},
+      {128, 160, 24, 0, COURSE_PLAIN}, {60, 160, 24, 0, COURSE_PLAIN},   {28, 120, 24, 0, COURSE_PLAIN},
+  };
+  float shift = world_size * 0.5f - 128;
+  for (CourseLeg& leg : course->legs) {
+    leg.x += shift;
+    leg.z += shift;
+  }
+  course_build(course);
+  course->flat = 1;
+  course->start_gates = 8;
+  // The holeshot after the start, one gate on the back straight, the
+  // run-up before the last turn and the finish line behind the start.
+  course->holeshot_s = course->start_s + 45;
+  course->checkpoint_s = {course->start_s + 180};
+  course->runup_s = course->start_s + 290;
+  course->finish_s = 10;
 }
 
 void course_build(Course* course) {

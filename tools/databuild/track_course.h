@@ -54,6 +54,7 @@ struct CourseFeature {
 struct Course {
   std::string folder;     // track folder name
   std::string long_name;  // first line of "desc"
+  std::string description;  // the rest of "desc"
   std::vector<CourseLeg> legs;
   std::vector<CourseSample> samples;
   std::vector<CourseFeature> features;
@@ -61,10 +62,23 @@ struct Course {
   float start_s;      // where the start gate stands
   float start_width;  // room across the start straight
   float shoulder;     // feet beyond the track edge over which the ground returns to the hills
+  int flat;           // a level ground at height 0, no hills, no features
+  // The race: the start gates across the start straight at start_s, the
+  // finish line on a straight with the run-up checkpoint before it, an
+  // optional holeshot checkpoint counted on the first lap only, and the
+  // places of the other checkpoints (none: one on every leg, chosen here).
+  int start_gates;
+  float finish_s;
+  float runup_s;
+  float holeshot_s;  // below 0: none
+  std::vector<float> checkpoint_s;
 };
 
 // The course of "quarnridge", centred in a world of world_size feet.
 void course_quarnridge(Course* course, float world_size);
+
+// "flatloop": a small level oval of a few hundred feet for the tests.
+void course_flatloop(Course* course, float world_size);
 
 // Builds the samples and features from the legs.
 void course_build(Course* course);

@@ -11,9 +11,11 @@
 #include "terrain/deform.h"
 #include "terrain/heightfield.h"
 #include "terrain/terrain.h"
-#include "tools/databuild/sun.h"
+#include "tools/databuild/art_image.h"
 #include "tools/databuild/track_ground.h"
 #include "tools/databuild/track_lines.h"
+#include "tools/databuild/sun.h"
+#include "tools/databuild/track_race.h"
 #include "tools/databuild/track_tiles.h"
 
 namespace {
@@ -172,42 +174,6 @@ std::string decals_text(const Course* course, const std::string& folder) {
   return text;
 }
 
-// Stand-in until the track's "timing_gates" are built from the course: ten
-// start gates across the start straight, a boundary gate every eighth of
-// the lap (moved clear of the jumps), the finish at the start gates.
-LineTiming line_timing_standin(const Course* course) {
-  LineTiming timing;
-  const CourseSample* gate = course_at(course, course->start_s);
-  double nx = -gate->tz, nz = gate->tx;
-  float angle = (float)std::atan2(-gate->tx, -gate->tz);
-  for (int i = 0; i < 10; i++) {
-    double across = (i - 4.5) * 7.0;
-    // The first row stands 0.625 ft behind its gate, facing it.
-    timing.starts.push_back({(float)(gate->x + nx * across - gate->tx * 0.625),
-                             (float)(gate->z + nz * across - gate->tz * 0.625), angle});
-  }
-  const int segments = 8;
-  for (int k = 1; k <= segments; k++) {
-    float s = course->start_s + course->lap_length * k / segments;
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (const CourseFeature& f : course->features) {
-        if (f.kind == COURSE_START) continue;
-        float lo = f.start - 40, hi = f.start + f.length + 25;
-        float sl = std::fmod(s, course->lap_length);
-        if (sl >= lo && sl <= hi) {
-          s += hi - sl + 1;
-          moved = true;
-        }
-      }
-    }
-    if (k == segments) s = course->start_s + course->lap_length;
-    timing.first_ends.push_back(s);
-    timing.normal_ends.push_back(s);
-  }
-  return timing;
-}
-
 // The grip of the surface each tile throws under a wheel, so the lines can
 // ask the ground as the game does.
 void tiles_grip_set(Terrain* terrain, const std::vector<TrackTile>& tiles) {
@@ -240,16 +206,20 @@ std::string track_course_facts(const Course* course) {
   return text;
 }
 
-int track_step(DataBuild* build) {
-  Course course;
-  const int n = TRACK_N;
+namespace {
+
+// Every file of one track folder from its course, packed into one archive.
+int track_folder_build(DataBuild* build, Course& course, int n, const std::string& archive) {
   const int size = (1 << (n + 1)) + 1;
-  const float world = (float)(1 << (n + 1)) * TRACK_SPACING;
-  course_quarnridge(&course, world);
-  TrackFiles files = {build, course.folder, course.folder + ".saf"};
+  TrackFiles files = {build, course.folder, archive};
 
   std::vector<float> shaped;
-  track_ground_heights(&course, n, TRACK_SPACING, &shaped);
+  if (course.flat) {
+    shaped.assign((size_t)size * size, 0.0f);
+    for (CourseSample& c : course.samples) c.bed = 0;
+  } else {
+    track_ground_heights(&course, n, TRACK_SPACING, &shaped);
+  }
   float lowest = shaped[0], highest = shaped[0];
   for (float h : shaped) {
     lowest = std::fmin(lowest, h);
@@ -279,17 +249,25 @@ int track_step(DataBuild* build) {
   for (size_t k = 0; k < shadows.size(); k++) shadows[k] = (uint8_t)(255 - shadow_file[k]);
   terrain_reshade_with(terrain, &light, 0, 0, size - 1, size - 1);
 
+  RacePlan plan;
+  std::string error;
+  std::vector<TrackFile> race_files;
+  if (!race_plan_make(&course, &plan, &error) || !race_scenery_make(&course, plan, terrain, &race_files, &error)) {
+    free(terrain);
+    return build_fail(STEP, course.folder + ": " + error);
+  }
+  ArtImage map = track_map_image(&course, terrain);
   std::vector<TrackTile> tiles = track_tiles();
-  std::vector<uint8_t> map = track_tilemap(&course, tiles, n, TRACK_SPACING);
-  terrain->tile_map = map.data();
+  std::vector<uint8_t> tilemap = track_tilemap(&course, tiles, n, TRACK_SPACING);
+  terrain->tile_map = tilemap.data();
   tiles_grip_set(terrain, tiles);
-  LineTiming timing = line_timing_standin(&course);
+  LineTiming timing = race_plan_line_timing(&course, plan);
   std::string lines[3];
   for (int skill = 0; skill < 3; skill++) {
     lines[skill] = track_lines_text(&course, terrain, timing, skill, nullptr);
     if (lines[skill].empty()) {
       free(terrain);
-      return build_fail(STEP, std::string("can't lay out ") + LINES_FILES[skill]);
+      return build_fail(STEP, course.folder + ": can't lay out " + LINES_FILES[skill]);
     }
   }
   free(terrain);
@@ -298,12 +276,16 @@ int track_step(DataBuild* build) {
   if (!png_bytes(&png, samples.data(), nullptr, size, size, 1)) return build_fail(STEP, "can't encode terrain.png");
   std::string header = text_printf("%d %f %f %f\n", n, TRACK_SPACING, min_height, max_height);
   std::string image_header = text_printf("%d %d\n255\n", size, size);
-  if (!files.add("desc", course.long_name + "\nHillside motocross: a wide start straight, berms, tabletops, doubles, "
-                                            "a rhythm section, whoops and off-camber turns.\n") ||
-      !files.add("lighting", lighting_text()) || !files.add("terrain.hf", header) || !files.add("terrain.png", png) ||
+  if (!files.add("desc", course.long_name + "\n" + course.description + "\n") ||
+      !files.add("lighting", lighting_text()) ||
+      !files.add("terrain.hf", header) || !files.add("terrain.png", png) ||
       !files.add("shadingx2.ppm", "P6\n" + image_header + std::string(shading.begin(), shading.end())) ||
-      !files.add("shadows.pgm", "P5\n" + image_header + std::string(shadow_file.begin(), shadow_file.end()))) {
+      !files.add("shadows.pgm", "P5\n" + image_header + std::string(shadow_file.begin(), shadow_file.end())) ||
+      !files.add("timing_gates", timing_gates_text(plan)) || !files.add("map.png", png_bytes(map, nullptr))) {
     return 0;
+  }
+  for (const TrackFile& f : race_files) {
+    if (!files.add(f.name, f.bytes)) return 0;
   }
 
   if (!files.add("tileinfo", track_tileinfo(tiles, course.folder))) return 0;
@@ -316,7 +298,7 @@ int track_step(DataBuild* build) {
     }
     if (!files.add(tile.name, png)) return 0;
   }
-  if (!files.add("tilemap", std::string(map.begin(), map.end()))) return 0;
+  if (!files.add("tilemap", std::string(tilemap.begin(), tilemap.end()))) return 0;
 
   std::vector<uint8_t> tyre = tyre_texture(16, 128), line = line_texture(16, 128);
   if (!png_bytes(&png, nullptr, tyre.data(), 16, 128, 4) || !files.add("decal-tyre.png", png)) {
@@ -326,4 +308,28 @@ int track_step(DataBuild* build) {
     return build_fail(STEP, "can't make decal-line.png");
   }
   return files.add("decals", decals_text(&course, course.folder));
+}
+
+}  // namespace
+
+std::string track_course_centreline(const Course* course) {
+  std::string text = text_printf("start %f\nfinish %f\nrunup %f\n", course->start_s, course->finish_s, course->runup_s);
+  for (const CourseFeature& f : course->features) text += text_printf("feature %d %f %f\n", f.kind, f.start, f.length);
+  for (const CourseSample& c : course->samples) {
+    text += text_printf("%f %f %f %f %f %f %d\n", c.s, c.x, c.z, c.tx, c.tz, c.width, c.leg);
+  }
+  return text;
+}
+
+int track_step(DataBuild* build) {
+  Course quarnridge;
+  course_quarnridge(&quarnridge, (float)(1 << (TRACK_N + 1)) * TRACK_SPACING);
+  quarnridge.description =
+      "Hillside motocross: a wide start straight, berms, tabletops, doubles, a rhythm section, whoops and "
+      "off-camber turns.";
+  if (!track_folder_build(build, quarnridge, TRACK_N, quarnridge.folder + ".saf")) return 0;
+  Course flatloop;
+  course_flatloop(&flatloop, (float)(1 << (TEST_TRACK_N + 1)) * TRACK_SPACING);
+  flatloop.description = "A small level oval for testing.";
+  return track_folder_build(build, flatloop, TEST_TRACK_N, TEST_TRACK_ARCHIVE);
 }

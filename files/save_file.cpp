@@ -1,0 +1,50 @@
+#include "files/save_file.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "files/paths.h"
+#include "files/stream.h"
+#include "files/util.h"
+
+int save_file_begin(SaveFile* f, const char* name, const char* shown) {
+  snprintf(f->final_name, sizeof f->final_name, "%s", name);
+  snprintf(f->temporary, sizeof f->temporary, "%s.tmp", f->final_name);
+  f->shown = shown;
+  f->ok = 1;
+  f->stream = stream_open(f->temporary, "wb");
+  if (!f->stream) console_printf("Can't open '%s'", shown);
+  return f->stream != nullptr;
+}
+
+void save_file_write(SaveFile* f, const void* data, size_t length) {
+  const uint8_t* p = (const uint8_t*)data;
+  while (f->ok && length > 0) {
+    int part = length > (1u << 20) ? (1 << 20) : (int)length;
+    if (stream_write(f->stream, p, part) != part) f->ok = 0;
+    p += part;
+    length -= (size_t)part;
+  }
+}
+
+void save_file_printf(SaveFile* f, const char* format, ...) {
+  char text[4096];
+  va_list args;
+  va_start(args, format);
+  int length = vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (length < 0 || length >= (int)sizeof text) {
+    f->ok = 0;
+    return;
+  }
+  save_file_write(f, text, (size_t)length);
+}
+
+int save_file_end(SaveFile* f) {
+  if (stream_flush(f->stream) != 0) f->ok = 0;
+  stream_close(f->stream);
+  if (f->ok && !file_replace(f->temporary, f->final_name)) f->ok = 0;
+  if (!f->ok) console_printf("Error writing '%s'", f->shown);
+  return f->ok;
+}

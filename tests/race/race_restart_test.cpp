@@ -1,0 +1,198 @@
+// Building a race from a lineup, and the time trial's lap restart.
+#include <cmath>
+#include <cstring>
+
+#include "physics/rider.h"
+#include "physics/step.h"
+#include "physics/wheel_ground.h"
+#include "race/track_fixture.h"
+#include "robots/roster.h"
+#include "ui/bike_setup.h"
+#include "ui/settings.h"
+
+namespace {
+
+struct RaceRestart : TrackFixture {
+  void SetUp() override {
+    TrackFixture::SetUp();
+    track_choice.selected = 0;  // flatloop
+  }
+  int start(std::vector<int> codes) {
+    int lineup[RACE_SLOTS] = {};
+    for (size_t i = 0; i < codes.size() && i < RACE_SLOTS; i++) lineup[i] = codes[i];
+    return race_restart(lineup, 0, 0, 0, 3, 0);
+  }
+  static int riders() {
+    int n = 0;
+    for (Rider* r : race_state.riders) n += r != nullptr;
+    return n;
+  }
+  // The frame's place behind and beside the gate's start position, along
+  // and across the riders' heading.
+  static void behind_gate(Rider* r, const StartGate& g, float* back, float* across) {
+    const dReal* p = dBodyGetPosition(rider_frame_body(r));
+    float dx = (float)p[0] - g.x, dz = (float)p[2] - g.z;
+    *back = dx * std::sin(g.angle) + dz * std::cos(g.angle);
+    *across = dx * std::cos(g.angle) - dz * std::sin(g.angle);
+  }
+};
+
+// How far the frame's centre sits behind the bike's front, where the rider
+// is placed.
+constexpr float FRAME_BEHIND = 3.6f;
+
+TEST_F(RaceRestart, TheSameTickDrawsTheSameRaceAndTheDropFallsLate) {
+  race_state.tick = 12345;
+  ASSERT_EQ(start({LINEUP_ROBOT, LINEUP_ROBOT}), 1);
+  RosterOrder first = roster_order;
+  int drop = race_state.drop_tick;
+  EXPECT_GE(drop, 13 * 128);
+  EXPECT_LE(drop, 15 * 128);
+  EXPECT_EQ(race_state.tick, 0);
+  race_state.tick = 12345;
+  ASSERT_EQ(start({LINEUP_ROBOT, LINEUP_ROBOT}), 1);
+  EXPECT_EQ(memcmp(first.order, roster_order.order, sizeof first.order), 0);
+  EXPECT_EQ(race_state.drop_tick, drop);
+  // Another tick, another order.
+  race_state.tick = 999;
+  start({LINEUP_ROBOT});
+  EXPECT_NE(memcmp(first.order, roster_order.order, sizeof first.order), 0);
+  // Each entry once.
+  std::vector<int> seen(ROSTER_SIZE, 0);
+  for (int e : roster_order.order) seen[e]++;
+  EXPECT_EQ(seen, std::vector<int>(ROSTER_SIZE, 1));
+}
+
+TEST_F(RaceRestart, LineupCodes) {
+  ASSERT_EQ(start({LINEUP_HUMAN, LINEUP_HUMAN, LINEUP_ROBOT}), 1);
+  EXPECT_EQ(race_state.kinds[0], RIDER_LOCAL);
+  EXPECT_EQ(race_state.riders[1], nullptr);
+  EXPECT_EQ(race_state.kinds[2], RIDER_ROBOT);
+  EXPECT_EQ(app_state.watched_slot, 0);
+  EXPECT_STREQ(net_client.riders[2].name, "Roborider");
+  EXPECT_STREQ(net_client.riders[0].name, rider_choice_current().name);
+  EXPECT_STREQ(rider_number(race_state.riders[0]), rider_choice_current().number);
+  // Nobody asked for: one robot in slot 0.
+  ASSERT_EQ(start({}), 1);
+  EXPECT_EQ(riders(), 1);
+  EXPECT_EQ(race_state.kinds[0], RIDER_ROBOT);
+  // Codes outside the table leave their slots empty.
+  ASSERT_EQ(start({LINEUP_ROBOT, 6, 999, -3, LINEUP_ROBOT}), 1);
+  EXPECT_EQ(riders(), 2);
+  EXPECT_NE(race_state.riders[4], nullptr);
+  // The watched slot follows the first human.
+  ASSERT_EQ(start({LINEUP_ROBOT, LINEUP_ROBOT, LINEUP_HUMAN}), 1);
+  EXPECT_EQ(app_state.watched_slot, 2);
+}
+
+TEST_F(RaceRestart, RobotsFromTheRoster) {
+  ASSERT_EQ(start({1042, LINEUP_ROBOT_125, LINEUP_ROBOT_250, 1012345678}), 1);
+  EXPECT_STREQ(rider_number(race_state.riders[0]), "42");
+  EXPECT_STREQ(rider_bike_name(race_state.riders[0]), "crf250(2008)");  // the roster's old name
+  EXPECT_NE(strstr(rider_bike_name(race_state.riders[1]), "125"), nullptr);
+  EXPECT_NE(strstr(rider_bike_name(race_state.riders[2]), "250"), nullptr);
+  // A number too long for a plate is cut to its 7 characters.
+  EXPECT_STREQ(rider_number(race_state.riders[3]), "1012344");
+  EXPECT_EQ(roster_order.next, 4);
+  for (int s = 0; s < 4; s++) EXPECT_GE(race_state.riders[s]->robot.personality, 1) << s;
+  // More robots than the roster: the next entry goes round again.
+  std::vector<int> many(100, LINEUP_ROBOT);
+  ASSERT_EQ(start(many), 1);
+  EXPECT_EQ(riders(), 100);
+  EXPECT_EQ(roster_order.next, 100 - ROSTER_SIZE);
+  EXPECT_STREQ(rider_number(race_state.riders[80]), ROBOT_ROSTER[roster_order.order[0]].number);
+}
+
+TEST_F(RaceRestart, RidersStandInRowsBehindTheStartGates) {
+  std::vector<int> field(17, LINEUP_ROBOT);
+  ASSERT_EQ(start(field), 1);
+  ASSERT_EQ(track.start_gate_count, 8);
+  float back, across;
+  behind_gate(race_state.riders[10], track.start_gates[2], &back, &across);
+  EXPECT_NEAR(back, 10.625f + FRAME_BEHIND, 0.01);
+  EXPECT_NEAR(across, 0, 0.01);
+  behind_gate(race_state.riders[2], track.start_gates[2], &back, &across);
+  EXPECT_NEAR(back, 0.625f + FRAME_BEHIND, 0.01);
+  behind_gate(race_state.riders[16], track.start_gates[0], &back, &across);
+  EXPECT_NEAR(back, 20.625f + FRAME_BEHIND, 0.01);
+  // Lifted clear of the ground, and every gate up.
+  for (int s = 0; s < 17; s++) EXPECT_EQ(rider_terrain_contacts(race_state.riders[s]), 0) << s;
+  dJointGroupEmpty(physics_world.contacts);
+  for (int i = 0; i < 8; i++) EXPECT_EQ(track.start_gates[i].swing, 1);
+}
+
+TEST_F(RaceRestart, WithoutStartGatesRidersLineUpFromTheMiddle) {
+  ASSERT_TRUE(load("flatloop"));
+  put("timing_gates", "checkpoints:\n10 [50 0 50] [1 0 0]\nfirstlap:\n0\nnormallap:\n0\n");
+  track_reload_requested = 1;
+  ASSERT_EQ(start({LINEUP_ROBOT, LINEUP_ROBOT, LINEUP_ROBOT}), 1);
+  ASSERT_EQ(track.start_gate_count, 0);
+  float middle = track_terrain()->world_size / 2;
+  for (int s = 0; s < 3; s++) {
+    const dReal* p = dBodyGetPosition(rider_frame_body(race_state.riders[s]));
+    EXPECT_NEAR(p[0], middle + 5 * s, 0.01) << s;
+    EXPECT_NEAR(p[2], middle + FRAME_BEHIND, 0.01) << s;
+  }
+}
+
+TEST_F(RaceRestart, ReplayedRidersAreFrozenWithTheirOwnSetup) {
+  ASSERT_EQ(start({LINEUP_ROBOT, LINEUP_REMOTE}), 1);
+  Rider* r = race_state.riders[1];
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(race_state.kinds[1], RIDER_REPLAYED);
+  EXPECT_EQ(rider_is_live(r), 0);
+  EXPECT_EQ(r->roll_damping, 100);
+  EXPECT_EQ(r->full_lock_speed, 5);
+  EXPECT_EQ(r->restricted_lock_speed, 50);
+  EXPECT_FLOAT_EQ(r->restricted_lock_angle, (float)M_PI / 72);
+  EXPECT_NE(rider_is_live(race_state.riders[0]), 0);
+}
+
+TEST_F(RaceRestart, ATrackLoadsOnlyWhenItChanges) {
+  ASSERT_EQ(start({LINEUP_ROBOT}), 1);
+  textures_asked.clear();
+  ASSERT_EQ(start({LINEUP_ROBOT}), 1);
+  EXPECT_TRUE(textures_asked.empty());
+  EXPECT_STREQ(track.folder_name, "flatloop");
+  track_choice.selected = 1;
+  ASSERT_EQ(start({LINEUP_ROBOT}), 1);
+  EXPECT_STREQ(track.folder_name, "quarnridge");
+  EXPECT_FALSE(textures_asked.empty());
+  std::string log = log_text();
+  size_t first = log.find("Deallocating track\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("Deallocating track\n", first + 1), std::string::npos);
+  EXPECT_NE(log.find("Deallocating bikes\nFinished deallocating bikes\n"), std::string::npos);
+}
+
+TEST_F(RaceRestart, ATrackThatDoesNotLoadStartsNoRace) {
+  track_folder_setting = "nosuchtrack";
+  track_list = {};
+  EXPECT_EQ(start({LINEUP_ROBOT}), 0);
+  EXPECT_EQ(riders(), 0);
+  EXPECT_EQ(track.folder_name, nullptr);
+  track_folder_setting = "quarnridge";
+}
+
+TEST_F(RaceRestart, TheTimeTrial) {
+  ASSERT_EQ(race_restart(nullptr, 0, 0, 0, 1000, 0), 1);
+  EXPECT_EQ(race_state.time_trial, 1);
+  EXPECT_EQ(race_state.tick, 38400);
+  EXPECT_EQ(riders(), 1);
+  Rider* player = race_state.riders[0];
+  ASSERT_EQ(race_state.kinds[0], RIDER_LOCAL);
+  int n = track.lap_layout.first_count;
+  EXPECT_EQ(rider_gates_passed(player), n - 2);
+  lap_restart();
+  EXPECT_EQ(rider_gates_passed(player), n - 2);
+}
+
+TEST_F(RaceRestart, ADemoOfAnUnknownTrackIsRefused) {
+  EXPECT_STREQ(race_demo_track("quarnridge"), "quarnridge");
+  EXPECT_EQ(race_demo_track("somewhere"), nullptr);
+  EXPECT_EQ(race_demo_track("../quarnridge"), nullptr);
+  EXPECT_EQ(race_demo_track(nullptr), nullptr);
+  EXPECT_NE(log_text().find("Demo track 'somewhere' is not installed: the demo is not played\n"), std::string::npos);
+}
+
+}  // namespace
