@@ -1,0 +1,69 @@
+// The start of a race on the sample track as the world drawing shows it:
+// the field behind the start gates, the gates down after the drop, the
+// trackside objects and flaggers. Saved as build/render_frames/race_*.png.
+#include "app/main_loop.h"
+#include "physics/rider.h"
+#include "physics/setters.h"
+#include "race/race_restart.h"
+#include "race/race_state.h"
+#include "race/race_step.h"
+#include "race/track.h"
+#include "render/scene_fixture.h"
+#include "terrain/terrain.h"
+#include "ui/settings.h"
+
+namespace {
+
+struct RaceView : SceneGl {
+  const char* folders[1] = {"quarnridge"};
+  const char* names[1] = {"Quarn Ridge"};
+  RaceView() {
+    width = 800;
+    height = 600;
+  }
+  void SetUp() override {
+    SceneGl::SetUp();
+    if (HasFatalFailure()) return;
+    main_loop.window = window;
+    track_list = {folders, names, 1};
+    track_choice.selected = 0;
+  }
+  void TearDown() override {
+    race_free_all();
+    track_list = {};
+    main_loop.window = nullptr;
+    SceneGl::TearDown();
+  }
+  // From behind and above the rows, looking down the start straight.
+  void view_start(const char* name, float back, float up) {
+    const StartGate& g = track.start_gates[track.start_gate_count / 2];
+    float eye[3] = {g.x + back * std::sin(g.angle), 0, g.z + back * std::cos(g.angle)};
+    eye[1] = terrain_height(track_terrain(), eye[0], eye[2]) + up;
+    float target[3] = {g.x - 40 * std::sin(g.angle), 0, g.z - 40 * std::cos(g.angle)};
+    target[1] = terrain_height(track_terrain(), target[0], target[2]);
+    look(eye, target, 75);
+    float R[9];
+    camera_look_at(eye, target, R);
+    world_draw(eye, R, 75, -1);
+    std::vector<uint8_t> px = save(name);
+    EXPECT_GT(share(covered(px)), 0.5f) << name;
+  }
+};
+
+TEST_F(RaceView, TheFieldAtTheStartGatesAndAfterTheDrop) {
+  int lineup[RACE_SLOTS] = {};
+  lineup[0] = LINEUP_HUMAN;
+  for (int i = 1; i < 40; i++) lineup[i] = LINEUP_ROBOT;
+  ASSERT_EQ(race_restart(lineup, 0, 0, 0, 3, 0), 1);
+  for (int i = 0; i < 64; i++) {
+    rider_set_dab(race_state.riders[0], 1);
+    race_step();
+  }
+  view_start("race_start.png", 60, 14);
+  race_state.tick = race_state.drop_tick + 1;
+  for (int i = 0; i < 40; i++) race_step();
+  for (int i = 0; i < track.start_gate_count; i++) EXPECT_EQ(track.start_gates[i].swing, 0) << i;
+  view_start("race_drop.png", 60, 14);
+}
+
+}  // namespace
