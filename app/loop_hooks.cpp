@@ -42,13 +42,12 @@ LoopHooks loop_hooks_default() {
   hooks.demo_read_open = demo_start_open;
   hooks.demo_read_close = demo_start_close;
   hooks.demo_seek = demo_seek;
-  hooks.demo_write_close = demo_write_close;
   hooks.rider_ghosted = rider_ghosted;
   ui_hooks_fill(&hooks);
   hooks.race_restart = race_restart;
   hooks.race_step = race_step;
   hooks.lap_restart = lap_restart;
-  hooks.track_free = track_free;
+  hooks.race_free_all = race_free_all;
   hooks.track_camera_count = track_camera_count;
   hooks.race_lists_create = track_cameras_create;
   hooks.race_lists_free = track_cameras_free;

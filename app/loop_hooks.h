@@ -28,7 +28,9 @@ struct LoopHooks {
   int (*race_restart)(const int* lineup, int play_demo, int record_demo, int duration_ticks, int laps, int skill);
   void (*race_step)();                 // race issue: one tick of 1/128 s
   void (*lap_restart)();               // race issue: time-trial lap restart
-  void (*track_free)();                // race issue: shut-down, after demo_write_close
+  // Shut-down: every bike freed with its engine sound, the demo read and
+  // the demo written closed, the track freed.
+  void (*race_free_all)();             // race issue
   int (*track_camera_count)();         // race issue: trackside cameras of the loaded track
   void (*race_lists_create)();         // race issue: statue-gathering and TrackCamera lists
   void (*race_lists_free)();           // race issue: the same lists at shut-down
@@ -50,7 +52,6 @@ struct LoopHooks {
   const char* (*demo_read_open)();     // demo issue
   void (*demo_read_close)();           // demo issue: closes the stream being read, no demo riders
   void (*demo_seek)(double seconds);   // demo issue: rewind and skip keys
-  void (*demo_write_close)();          // demo issue: shut-down
   int (*rider_ghosted)(int slot);      // demo issue: a ghost is silent
 
   // Robots: robot_lines_save of the loaded lines file, then every LineSlot emptied.
@@ -77,7 +78,6 @@ struct LoopHooks {
   void (*engine_sound_synth)(Rider* rider, int slot, float volume);  // sound issue
   int (*engine_stream_present)(int slot);  // sound issue: the slot's EngineSynth has a stream
   void (*engine_streams_clear)();          // sound issue: start-up, before any race
-  void (*engine_stream_free)(int slot);    // sound issue: shut-down, slot by slot
   void (*sound_tables_free)();             // sound issue: the sound-table cache
   void (*screenshot_take)();               // capture (sound issue): Screenshot key, marks one due
   void (*screenshots_save)();              // capture: in a drawn frame after all its drawing, before its end

@@ -40,17 +40,6 @@ void axes_close() {
   control_learning = {nullptr, control_learning.axis_names, nullptr};
 }
 
-void riders_free() {
-  zent_log("Deallocating bikes\n");
-  for (int slot = 0; slot < RACE_SLOTS; slot++) {
-    if (loop_hooks.engine_stream_free) loop_hooks.engine_stream_free(slot);
-    if (race_state.riders[slot]) rider_destroy(race_state.riders[slot]);
-    race_state.riders[slot] = nullptr;
-  }
-  race_state.class_count = 0;
-  zent_log("Finished deallocating bikes\n");
-}
-
 }  // namespace
 
 int app_shut_down() {
@@ -60,10 +49,7 @@ int app_shut_down() {
   if (loop_hooks.series_record_result) loop_hooks.series_record_result();
   if (loop_hooks.robot_lines_release) loop_hooks.robot_lines_release();
   physics_contacts_destroy();
-  riders_free();
-  if (loop_hooks.demo_read_close) loop_hooks.demo_read_close();
-  if (loop_hooks.demo_write_close) loop_hooks.demo_write_close();
-  if (loop_hooks.track_free) loop_hooks.track_free();
+  if (loop_hooks.race_free_all) loop_hooks.race_free_all();
   physics_world_close();
   if (loop_hooks.race_lists_free) loop_hooks.race_lists_free();
   if (loop_hooks.camera_keys_free) loop_hooks.camera_keys_free();

@@ -21,10 +21,6 @@ void streams_clear() {
   for (EngineSynth& synth : engine_synths) synth.stream = nullptr;
 }
 
-void stream_free(int slot) {
-  if (slot_valid(slot)) engine_sound_free(&engine_synths[slot]);
-}
-
 void frame_video() {
   if (!capture.video_started) {
     video_stream_start();
@@ -45,7 +41,6 @@ void sound_hooks_fill(LoopHooks* hooks) {
   hooks->engine_sound_synth = synth_slot;
   hooks->engine_stream_present = stream_present;
   hooks->engine_streams_clear = streams_clear;
-  hooks->engine_stream_free = stream_free;
   hooks->sound_tables_free = sound_tables_free;
   hooks->screenshot_take = screenshot_request;
   hooks->screenshots_save = frame_screenshots;

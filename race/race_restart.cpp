@@ -398,6 +398,8 @@ void lap_restart() {
 
 void race_free_all() {
   race_riders_free();
+  demo_read_close();
+  demo_riders_clear();
   demo_write_close();
   track_free();
 }

@@ -16,8 +16,9 @@ int race_restart(const int* lineup, int play_demo, int record_demo, int duration
 // The time-trial player back on the run-up to the finish line, the ghost
 // and its demo dropped.
 void lap_restart();
-// Every bike freed (with its engine sound), the demo closed, the track freed:
-// the end of the game's race.
+// Every bike freed (with its engine sound), the demo being read closed with
+// its riders forgotten, the demo written closed, the track freed: the end of
+// the game's race.
 void race_free_all();
 
 // Puts a rider at (x, z) facing angle, on the ground's grid point under it,

@@ -34,9 +34,8 @@ TEST(SoundHooksTest, TheSlotsReachTheSoundsAndTheRecording) {
   EXPECT_FALSE(hooks.engine_stream_present(8));
   EXPECT_FALSE(hooks.engine_stream_present(-1));
   EXPECT_FALSE(hooks.engine_stream_present(RACE_SLOTS));
-  hooks.engine_stream_free(RACE_SLOTS);
   hooks.engine_sound_synth(nullptr, 7, 1);
-  hooks.engine_stream_free(7);
+  engine_sound_free(&engine_synths[7]);
   EXPECT_FALSE(hooks.engine_stream_present(7));
 
   std::string path = temp.file("ticks.raw");

@@ -10,6 +10,7 @@
 #include "loop_fixture.h"
 #include "physics/world.h"
 #include "platform/log.h"
+#include "race/race_restart.h"
 #include "race/race_state.h"
 #include "support/physics_harness.h"
 #include "support/temp_home.h"
@@ -105,12 +106,11 @@ struct ShutDownTest : LoopFixture {
     loop_hooks.robot_lines_release = [] {
       order.push_back(physics_world.contacts ? "lines, group there" : "lines, group gone");
     };
-    loop_hooks.engine_stream_free = [](int slot) {
-      if (slot == 0) order.push_back(physics_world.contacts ? "streams, group there" : "streams, group gone");
+    loop_hooks.race_free_all = [] {
+      order.push_back(physics_world.contacts ? "race freed, group there" : "race freed, group gone");
+      race_riders_free();
+      if (physics_world.world) order.back() += ", world there";
     };
-    loop_hooks.demo_read_close = [] { order.push_back("demo_read_close"); };
-    loop_hooks.demo_write_close = [] { order.push_back("demo_write_close"); };
-    loop_hooks.track_free = [] { order.push_back(physics_world.world ? "track_free, world there" : "track_free"); };
     loop_hooks.race_lists_free = [] { order.push_back(physics_world.world ? "lists, world there" : "lists"); };
     loop_hooks.camera_keys_free = [] { order.push_back("camera_keys_free"); };
     loop_hooks.sound_tables_free = [] { order.push_back("sound_tables_free"); };
@@ -143,8 +143,7 @@ TEST_F(ShutDownTest, EighteenStepsInOrder) {
     config = home.read("config");
   }
   std::vector<std::string> expected = {"disconnect",      "net_reset",          "series_record_result",
-                                       "lines, group there", "streams, group gone", "demo_read_close",
-                                       "demo_write_close", "track_free, world there", "lists",
+                                       "lines, group there", "race freed, group gone, world there", "lists",
                                        "camera_keys_free", "sound_tables_free",  "udp_cleanup"};
   EXPECT_EQ(order, expected);
   std::string log = file_read_all(log_path);

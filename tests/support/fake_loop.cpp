@@ -97,7 +97,7 @@ void FakeLoop::record_all_hooks() {
   h.race_restart = [](const int*, int, int, int, int, int) { return note("race_restart"), 1; };
   h.race_step = [] { note("race_step"); };
   h.lap_restart = [] { note("lap_restart"); };
-  h.track_free = [] { note("track_free"); };
+  h.race_free_all = [] { note("race_free_all"); };
   h.track_camera_count = [] { return 0; };
   h.race_lists_create = [] { note("race_lists_create"); };
   h.race_lists_free = [] { note("race_lists_free"); };
@@ -114,7 +114,6 @@ void FakeLoop::record_all_hooks() {
   h.demo_read_open = []() -> const char* { return note("demo_read_open"), nullptr; };
   h.demo_read_close = [] { note("demo_read_close"); };
   h.demo_seek = [](double) { note("demo_seek"); };
-  h.demo_write_close = [] { note("demo_write_close"); };
   h.rider_ghosted = [](int) { return 0; };
   h.robot_lines_release = [] { note("robot_lines_release"); };
   h.stability_preset_apply = [](int) { note("stability_preset_apply"); };
@@ -134,7 +133,6 @@ void FakeLoop::record_all_hooks() {
   h.engine_sound_synth = [](Rider*, int, float) { note("engine_sound_synth"); };
   h.engine_stream_present = [](int) { return 1; };
   h.engine_streams_clear = [] { note("engine_streams_clear"); };
-  h.engine_stream_free = [](int) {};
   h.sound_tables_free = [] { note("sound_tables_free"); };
   h.screenshot_take = [] { note("screenshot_take"); };
   h.screenshots_save = [] { note("screenshots_save"); };
