@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "fuzz/replay_ground.h"
 #include "physics/build.h"
+#include "physics/catalogue.h"
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "race/demo.h"
@@ -47,11 +49,23 @@ void replay_tick() {
   demo_read_blocks();
 }
 
-void riders_free() {
-  for (int s = 0; s < RACE_SLOTS; s++) {
-    rider_destroy(race_state.riders[s]);
-    race_state.riders[s] = nullptr;
+// Riders are kept from one input to the next while their bike stays the
+// same: making one costs more than a whole run of replay.
+Rider* rider_for(int slot, const DemoRider& d) {
+  static Rider* kept[RIDERS] = {};
+  const BikeModel* model = bike_model_resolve(d.bike);
+  if (kept[slot] && strcmp(kept[slot]->model.name, model->name) != 0) {
+    rider_destroy(kept[slot]);
+    kept[slot] = nullptr;
   }
+  if (!kept[slot]) kept[slot] = rider_create(d.bike, slot, d.number, d.body_texture, d.head_texture, d.bike_texture,
+                                             d.wheels_texture);
+  rider_reset_pose(kept[slot]);
+  return kept[slot];
+}
+
+void riders_release() {
+  for (int s = 0; s < RACE_SLOTS; s++) race_state.riders[s] = nullptr;
 }
 
 }  // namespace
@@ -73,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!demo_read_open()) return 0;
   int n = demo.rider_count < RIDERS ? demo.rider_count : RIDERS;
   for (int k = 0; k < n; k++) {
-    const DemoRider& d = demo.riders[k];
-    Rider* r = rider_create(d.bike, k, d.number, d.body_texture, d.head_texture, d.bike_texture, d.wheels_texture);
+    Rider* r = rider_for(k, demo.riders[k]);
     rider_freeze(r);
     race_state.riders[k] = r;
     race_state.kinds[k] = RIDER_REPLAYED;
@@ -93,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     demo_read_blocks();
   }
   demo_read_close();
-  riders_free();
+  riders_release();
   return 0;
 }
