@@ -45,7 +45,7 @@ struct ClassifyTest : FlatGroundTest {
   }
   Rider* rider(int slot, const std::vector<int>& ticks, int kind = RIDER_LOCAL, bool finished = true) {
     Rider* r = harness->add_rider(slot, slot % 2 ? "kx125" : "crf450(2013)", 50 + 10.0f * slot, 50, 0, kind);
-    snprintf(r->number, sizeof r->number, "%d", slot + 1);
+    snprintf(r->number, sizeof r->number, "%d", (slot + 1) % 1000);
     for (size_t k = 0; k < ticks.size(); k++) rider_set_gate_time(r, (int)k, ticks[k]);
     r->gates_passed = (int)ticks.size();
     r->finished = finished;

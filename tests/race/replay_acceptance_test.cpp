@@ -15,6 +15,7 @@
 #include "race/ghosting.h"
 #include "race/history.h"
 #include "race/race_fixture.h"
+#include "race/replay_poses.h"
 #include "race/track.h"
 #include "support/testing.h"
 #include "tools/pack/gzip_write.h"
@@ -23,34 +24,14 @@
 namespace {
 
 constexpr int RIDERS = 4;
+#ifdef __SANITIZE_ADDRESS__
+// The sanitized build records a shorter ride.
+constexpr int TICKS = 20 * 128;
+#else
 constexpr int TICKS = 60 * 128;
+#endif
 const char* BIKES[RIDERS] = {"crf450(2013)", "kx125", "yz250(2012)", "250sxf(2013)"};
 const char* TRACKS[] = {"quarnridge"};
-
-struct Pose {
-  double p[RIDER_BODIES][3];
-  double q[RIDER_BODIES][4];
-  int gear;
-  int throttle_nibble;
-  int crashed;
-  float engine_speed;
-};
-
-Pose pose_of(const Rider* r) {
-  Pose out{};
-  for (int i = 0; i < RIDER_BODIES; i++) {
-    const dReal* p = dBodyGetPosition(r->body[i]);
-    const dReal* q = dBodyGetQuaternion(r->body[i]);
-    for (int k = 0; k < 3; k++) out.p[i][k] = p[k];
-    for (int k = 0; k < 4; k++) out.q[i][k] = q[k];
-  }
-  out.crashed = r->crash_timer > 0;
-  out.gear = r->gear > 5 ? 5 : r->gear;
-  float t = r->throttle * 15;
-  out.throttle_nibble = out.crashed ? 0 : t >= 15 ? 15 : t > 0 ? (int)t : 0;
-  out.engine_speed = r->engine_speed;
-  return out;
-}
 
 // Each rider's inputs at a tick: riding off, turning, a jump's worth of
 // throttle, shifting, and a hard swerve that throws some of them off.
@@ -60,7 +41,7 @@ void script(Rider* r, int slot, int tick) {
   int phase = (tick / 256 + slot) % 6;
   rider_set_throttle(r, phase == 5 ? 0.2f : 0.55f + 0.1f * (float)slot);
   float steer = phase == 2 ? 0.35f : phase == 4 ? -0.6f : 0.05f * (float)(slot - 1);
-  if (slot == 3 && tick > 30 * 128 && tick < 31 * 128) steer = 1;
+  if (slot == 3 && tick > 15 * 128 && tick < 16 * 128) steer = 1;
   rider_set_steer(r, steer);
   rider_set_lean(r, phase == 3 ? -0.8f : 0.2f);
   rider_shift(r, slot % 2 == 0 && tick % 512 == 100 ? 1 : 0);
@@ -161,44 +142,13 @@ struct ReplayAcceptanceTest : TrackGroundTest {
     if (t % 4 == 0 && t / 4 < (int)recording->poses[0].size()) compare(t);
   }
   void run_to(int t) {
-    while (race_state.tick < t && !HasFatalFailure()) tick();
+    while (race_state.tick < t && !HasFailure()) tick();
   }
 
   void compare(int t) {
-    const double step = harness->terrain->world_size / 16777215.0;
-    // Within a step of the frame's 16 bits, and the little more that
-    // keeping the quaternion of unit length moves a component.
-    const double qstep = 3.0 / 65535;
-    for (int s = 0; s < RIDERS; s++) {
-      const Pose& want = recording->poses[s][(size_t)t / 4];
-      Pose got = pose_of(replayed[s]);
+    for (int s = 0; s < RIDERS && !HasFailure(); s++) {
       SCOPED_TRACE(testing::Message() << "tick " << t << " rider " << s);
-      ASSERT_NEAR(got.p[BODY_FRAME][0], want.p[BODY_FRAME][0], step * 1.01);
-      ASSERT_NEAR(got.p[BODY_FRAME][2], want.p[BODY_FRAME][2], step * 1.01);
-      double lift = got.p[BODY_FRAME][1] - want.p[BODY_FRAME][1];
-      ASSERT_GT(lift, -step * 1.01);  // and up only as far as the ground lifts it
-      for (int k = 0; k < 4; k++) {
-        double d = std::fmin(std::fabs(got.q[BODY_FRAME][k] - want.q[BODY_FRAME][k]),
-                             std::fabs(got.q[BODY_FRAME][k] + want.q[BODY_FRAME][k]));
-        ASSERT_LT(d, qstep) << "frame quaternion " << k;
-        double dt = std::fmin(std::fabs(got.q[BODY_TORSO][k] - want.q[BODY_TORSO][k]),
-                              std::fabs(got.q[BODY_TORSO][k] + want.q[BODY_TORSO][k]));
-        ASSERT_LT(dt, qstep) << "torso quaternion " << k;
-      }
-      for (int k = 0; k < 3; k++) {
-        double off_got = got.p[BODY_TORSO][k] - got.p[BODY_FRAME][k];
-        double off_want = want.p[BODY_TORSO][k] - want.p[BODY_FRAME][k];
-        ASSERT_NEAR(off_got, off_want, 32.0 / 65535 + step * 2) << "torso offset " << k;
-      }
-      for (int i = 1; i < RIDER_BODIES - 1; i++)
-        for (int k = 0; k < 3; k++)
-          ASSERT_NEAR(got.p[i][k] - lift * (k == 1), want.p[i][k], 0.05) << "body " << i << " axis " << k;
-      ASSERT_NEAR(got.engine_speed, want.engine_speed, 32768 * 2 * M_PI / 60 / 65535 * 1.01);
-      ASSERT_EQ(got.crashed, want.crashed);
-      if (!got.crashed) {
-        ASSERT_EQ(got.gear, want.gear);
-        ASSERT_EQ(got.throttle_nibble, want.throttle_nibble);
-      }
+      pose_compare(recording->poses[s][(size_t)t / 4], replayed[s], harness->terrain->world_size);
     }
   }
 };
@@ -221,26 +171,30 @@ TEST_F(ReplayAcceptanceTest, PlaybackFollowsTheRecordedRidersFrameByFrame) {
   for (int s = 0; s < RIDERS; s++) EXPECT_EQ(rider_ghosted(s), 1);
 }
 
+// The seeks land where the recording still has states to compare.
+constexpr int SEEK_AT = TICKS / 2 < 3000 ? TICKS / 2 : 3000;
+
 TEST_F(ReplayAcceptanceTest, SeekingKeepsThePlaybackOnTheRecording) {
   play();
-  run_to(3000);
+  run_to(SEEK_AT);
   // Gates the riders passed before and after the point sought.
   for (int s = 0; s < RIDERS; s++) {
-    rider_set_gate_time(replayed[s], 0, 1000);
-    rider_set_gate_time(replayed[s], 1, 2000 + s * 400);
+    rider_set_gate_time(replayed[s], 0, SEEK_AT / 3);
+    rider_set_gate_time(replayed[s], 1, SEEK_AT - 400 + s * 100);
     replayed[s]->gates_passed = 2;
   }
   demo_seek(-1);
-  EXPECT_EQ(race_state.tick, 2872);
+  EXPECT_EQ(race_state.tick, SEEK_AT - 128);
   for (int s = 0; s < RIDERS; s++) {
     int g = replayed[s]->gates_passed;
-    EXPECT_TRUE(g == 0 || rider_gate_time(replayed[s], g - 1) <= 2871) << s;
+    EXPECT_TRUE(g == 0 || rider_gate_time(replayed[s], g - 1) <= SEEK_AT - 129) << s;
   }
   EXPECT_EQ(replayed[3]->gates_passed, 1);
-  run_to(3200);
+  EXPECT_EQ(replayed[2]->gates_passed, 2);
+  run_to(SEEK_AT + 200);
   demo_seek(1);
-  EXPECT_EQ(race_state.tick, 3200 + 128);
-  run_to(3600);
+  EXPECT_EQ(race_state.tick, SEEK_AT + 200 + 128);
+  run_to(SEEK_AT + 600);
   // Back past the start, again and again: tick 1, and the poses from tick 4.
   demo_seek(-30);
   for (int i = 0; i < 3; i++) {
@@ -252,13 +206,13 @@ TEST_F(ReplayAcceptanceTest, SeekingKeepsThePlaybackOnTheRecording) {
 
 TEST_F(ReplayAcceptanceTest, APackedDemoSeeksWithoutFaults) {
   play(true);
-  run_to(3000);
+  run_to(SEEK_AT);
   demo_seek(-1);
-  EXPECT_EQ(race_state.tick, 2872);
+  EXPECT_EQ(race_state.tick, SEEK_AT - 128);
   demo_seek(1);
-  EXPECT_EQ(race_state.tick, 3000);
+  EXPECT_EQ(race_state.tick, SEEK_AT);
   for (int i = 0; i < 64; i++) replay_tick();  // plays on from where the reader stood
-  EXPECT_GE(history_newest_tick(0), 3064);
+  EXPECT_GE(history_newest_tick(0), SEEK_AT + 64);
 }
 
 }  // namespace
