@@ -197,13 +197,16 @@ void world_draw(const float camera_position[3], const float R[9], float fov_degr
     glClear(GL_DEPTH_BUFFER_BIT);
     sky_draw();
   }
-  // The programs read the fog's density whether fog is on or not, and GL's
-  // own density is 1: without fog it must be 0.
+  // The track's fog, set again every frame so that the context's own state
+  // cannot differ from the track's; the programs read the density whether
+  // fog is on or not, and GL's own is 1: without fog it must be 0.
   bool fog = track_sky.fog_density > 0;
-  if (fog)
+  glFogf(GL_FOG_DENSITY, fog ? track_sky.fog_density : 0);
+  if (fog) {
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glFogfv(GL_FOG_COLOR, track_sky.fog_colour);
     glEnable(GL_FOG);
-  else
-    glFogf(GL_FOG_DENSITY, 0);
+  }
   glTranslatef(-camera_position[0], -camera_position[1], -camera_position[2]);
   sun_light_set();
 

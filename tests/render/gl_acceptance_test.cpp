@@ -43,17 +43,6 @@ namespace {
 // Mean colours of each view by path, to compare the paths.
 std::map<std::string, std::vector<double>> view_colours;
 
-int pixel_reads = 0;
-FramePixels real_pixels;
-void counted_colour(int x, int y, unsigned char rgb[3]) {
-  pixel_reads++;
-  real_pixels.colour(x, y, rgb);
-}
-float counted_depth(int x, int y) {
-  pixel_reads++;
-  return real_pixels.depth(x, y);
-}
-
 struct Acceptance : SceneGl {
   const char* folders[1] = {"quarnridge"};
   const char* names[1] = {"Quarn Ridge"};
@@ -70,11 +59,10 @@ struct Acceptance : SceneGl {
     main_loop.window = window;
     track_list = {folders, names, 1};
     track_choice.selected = 0;
-    real_pixels = flare_pixels;
-    flare_pixels = {counted_colour, counted_depth};
+    flare_reads_count();
   }
   void TearDown() override {
-    flare_pixels = real_pixels;
+    flare_reads_stop();
     race_free_all();
     track_list = {};
     main_loop = MainLoop{};
@@ -303,10 +291,10 @@ struct Acceptance : SceneGl {
       camera_look_at(eye, target, R);
       world_draw(eye, R, 80, -1);
     };
-    pixel_reads = 0;
+    flare_pixel_reads = 0;
     view("sun_flare", sun_view);
     EXPECT_GT(flare->visibility, 0.5f);
-    EXPECT_EQ(pixel_reads, 2);
+    EXPECT_EQ(flare_pixel_reads, 2);
     // Its screen place is the sun's direction.
     Vec3 sun = vec3(track_lighting.sun_vector);
     const float* R = sound_listener.rotation;
@@ -314,9 +302,9 @@ struct Acceptance : SceneGl {
     EXPECT_NEAR(flare->screen[0], e.x / -e.z, 1e-4f);
     EXPECT_NEAR(flare->screen[1], e.y / -e.z, 1e-4f);
     lens_flare_choice.selected = 0;
-    pixel_reads = 0;
+    flare_pixel_reads = 0;
     view("sun_flare_off", sun_view);
-    EXPECT_EQ(pixel_reads, 0);
+    EXPECT_EQ(flare_pixel_reads, 0);
     lens_flare_choice.selected = 1;
     // Behind a statue: a track statue between the eye and the sun.
     const Statue* statues = static_cast<const Statue*>(track.statues.items);

@@ -21,17 +21,6 @@
 
 namespace {
 
-int pixel_reads = 0;
-FramePixels real_pixels;
-void counted_colour(int x, int y, unsigned char rgb[3]) {
-  pixel_reads++;
-  real_pixels.colour(x, y, rgb);
-}
-float counted_depth(int x, int y) {
-  pixel_reads++;
-  return real_pixels.depth(x, y);
-}
-
 struct WorldGl : SceneGl {
   TrackSky saved_sky = track_sky;
   Lighting saved_light = track_lighting;
@@ -40,13 +29,13 @@ struct WorldGl : SceneGl {
     height = 300;
     SceneGl::SetUp();
     if (HasFatalFailure()) return;
-    real_pixels = flare_pixels;
-    flare_pixels = {counted_colour, counted_depth};
-    pixel_reads = 0;
+    flare_reads_count();
+    flare_pixel_reads = 0;
     track_lighting = LIGHTING_DEFAULTS;
+    track_sky = TrackSky{};
   }
   void TearDown() override {
-    flare_pixels = real_pixels;
+    flare_reads_stop();
     zent_vector_free(&track_sky.flares);
     track_sky = saved_sky;
     track_lighting = saved_light;
@@ -181,7 +170,7 @@ TEST_F(WorldGl, SunFlareOverTheSkyNotWhenOffNotBehindAStatue) {
   world_draw(eye, R, 90, -1);
   const Flare* f = static_cast<const Flare*>(track_sky.flares.items);
   EXPECT_GT(f->visibility, 0.99f);
-  EXPECT_EQ(pixel_reads, 2);
+  EXPECT_EQ(flare_pixel_reads, 2);
   save("world_flare.png");
   // Facing the sun: the flare's screen place has the sun's direction.
   Vec3 e = {dot(sun, rotation_column(R, 0)), dot(sun, rotation_column(R, 1)), dot(sun, rotation_column(R, 2))};
@@ -189,9 +178,9 @@ TEST_F(WorldGl, SunFlareOverTheSkyNotWhenOffNotBehindAStatue) {
   EXPECT_NEAR(f->screen[1], e.y / -e.z, 1e-5f);
 
   lens_flare_choice.selected = 0;
-  pixel_reads = 0;
+  flare_pixel_reads = 0;
   world_draw(eye, R, 90, -1);
-  EXPECT_EQ(pixel_reads, 0);
+  EXPECT_EQ(flare_pixel_reads, 0);
   lens_flare_choice.selected = 1;
 
   // A hay bale just in front of the camera, over the sun.
@@ -205,16 +194,16 @@ TEST_F(WorldGl, SunFlareOverTheSkyNotWhenOffNotBehindAStatue) {
   s.x = at.x, s.y = at.y, s.z = at.z;
   for (int i = 0; i < 3; i++) s.orientation[i][i] = 1;
   zent_vector_append(&track.statues, &s);
-  pixel_reads = 0;
+  flare_pixel_reads = 0;
   world_draw(eye, R, 90, -1);
   EXPECT_EQ(f->visibility, 0);
-  EXPECT_GE(pixel_reads, 1);
+  EXPECT_GE(flare_pixel_reads, 1);
   save("world_flare_statue.png");
   // Looking away, the flare is not even tested.
   camera_toward(-sun, R);
-  pixel_reads = 0;
+  flare_pixel_reads = 0;
   world_draw(eye, R, 90, -1);
-  EXPECT_EQ(pixel_reads, 0);
+  EXPECT_EQ(flare_pixel_reads, 0);
   EXPECT_EQ(f->visibility, 0);
 }
 

@@ -24,6 +24,7 @@
 #include "render/cameras.h"
 #include "render/gl_caps.h"
 #include "render/listener.h"
+#include "render/flares.h"
 #include "render/projection.h"
 #include "render/shader.h"
 #include "render/stats.h"
@@ -121,3 +122,21 @@ struct SceneGl : GlAssetsTest {
     return mask.empty() ? 0 : float(n) / float(mask.size());
   }
 };
+
+// The lens flares' pixel reads counted (the real reads still made).
+inline int flare_pixel_reads = 0;
+inline FramePixels flare_real_pixels;
+inline void flare_counted_colour(int x, int y, unsigned char rgb[3]) {
+  flare_pixel_reads++;
+  flare_real_pixels.colour(x, y, rgb);
+}
+inline float flare_counted_depth(int x, int y) {
+  flare_pixel_reads++;
+  return flare_real_pixels.depth(x, y);
+}
+inline void flare_reads_count() {
+  flare_real_pixels = flare_pixels;
+  flare_pixels = {flare_counted_colour, flare_counted_depth};
+  flare_pixel_reads = 0;
+}
+inline void flare_reads_stop() { flare_pixels = flare_real_pixels; }
