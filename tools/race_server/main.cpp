@@ -1,6 +1,7 @@
 // velmora_race_server: the loopback race server of the tests as a program,
 // for runs of the real game against it. It listens on 127.0.0.1 at a port
-// the system picks, prints "port <n>" on standard output, serves one client
+// the system picks, prints "port <n>" on standard output (and "racing" once
+// its client is ready to race), serves one client
 // at 128 ticks a second and, when it ends (SIGTERM, SIGINT or --seconds),
 // prints "disconnect <n> bytes" for each goodbye it got, one line per
 // datagram type ("received <type> <count>"), "disconnects <n>" and
@@ -8,6 +9,8 @@
 //
 //   --track NAME        the race's track (quarnridge)
 //   --digest HEX        the track digest it announces (40 hex digits)
+//   --track-digest      announces the track loader's own digest of the
+//                       track's files (found through VL_HOME)
 //   --laps N --duration TICKS --drop TICKS
 //   --slot N --start N  the client's slot and start position
 //   --rider SLOT:INFO   a remote rider (repeatable); INFO as the protocol's
@@ -32,8 +35,11 @@
 #include <thread>
 
 #include "physics/place.h"
+#include "files/util.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
+#include "physics/world.h"
+#include "race/track.h"
 #include "race/race_state.h"
 #include "race/state_frame.h"
 #include "support/physics_harness.h"
@@ -65,8 +71,9 @@ std::string info_text(const char* text) {
 // The bike of an info text: the text before the first "|" or line feed.
 std::string info_bike(const std::string& info) { return info.substr(0, info.find_first_of("|\n")); }
 
-// Headless riders for the remote slots, side by side behind the start line,
-// riding off at a steady throttle once the gate has dropped.
+// Headless riders for the remote slots, side by side 30 ft down the start
+// straight (clear of the client's own place at the gates), riding off at a
+// steady throttle once the gate has dropped.
 struct Riders {
   PhysicsHarness* harness = nullptr;
   uint32_t drop = 0;
@@ -77,7 +84,7 @@ struct Riders {
     if (!harness->start_line(&x, &z, &heading, &ax, &az)) return false;
     float across = -0.5f * 8.0f * static_cast<float>(server->riders.size() - 1);
     for (const RaceServerRider& r : server->riders) {
-      float back = 12.0f;
+      float back = -30.0f;  // behind the line is positive
       Rider* rider = harness->add_rider(static_cast<int>(r.slot), info_bike(r.info).c_str(),
                                         x + ax * across + std::sin(heading) * back,
                                         z + az * across + std::cos(heading) * back, heading);
@@ -91,9 +98,12 @@ struct Riders {
     for (int slot = 0; slot < RACE_SLOTS; slot++) {
       Rider* rider = race_state.riders[slot];
       if (!rider) continue;
-      rider_set_throttle(rider, tick > drop ? 0.4f : 0.0f);
-      rider_set_front_brake(rider, tick > drop ? 0.0f : 1.0f);
-      rider_set_rear_brake(rider, tick > drop ? 0.0f : 1.0f);
+      // Held on a foot and the brakes until the drop, as a robot waits.
+      bool held = tick <= drop;
+      rider_set_dab(rider, held ? 1.0f : 0.0f);
+      rider_set_throttle(rider, held ? 0.0f : 0.4f);
+      rider_set_front_brake(rider, held ? 1.0f : 0.0f);
+      rider_set_rear_brake(rider, held ? 1.0f : 0.0f);
     }
     harness->step();
   }
@@ -102,7 +112,8 @@ struct Riders {
 int usage() {
   fprintf(stderr,
           "usage: velmora_race_server [--track NAME] [--digest HEX] [--laps N] [--duration TICKS] [--drop TICKS]\n"
-          "  [--slot N] [--start N] [--rider SLOT:INFO]... [--relay SLOT] [--ride] [--chat TEXT] [--seconds S]\n");
+          "  [--track-digest] [--slot N] [--start N] [--rider SLOT:INFO]... [--relay SLOT] [--ride] [--chat TEXT]\n"
+          "  [--seconds S]\n");
   return 2;
 }
 
@@ -116,11 +127,11 @@ int main(int argc, char** argv) {
   }
   double seconds = 0;
   std::string chat;
-  bool ride = false;
+  bool ride = false, track_digest = false;
   for (int i = 1; i < argc; i++) {
     std::string option = argv[i];
-    if (option == "--ride") {
-      ride = true;
+    if (option == "--ride" || option == "--track-digest") {
+      (option == "--ride" ? ride : track_digest) = true;
       continue;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -155,6 +166,17 @@ int main(int argc, char** argv) {
     }
   }
   if (const char* password = getenv("VELMORA_SERVER_PASSWORD")) server.password = password;
+  if (track_digest) {
+    physics_world_open();
+    track.folder_name = string_intern(server.track.c_str());
+    if (!track_load()) {
+      fprintf(stderr, "velmora_race_server: no track '%s'\n", server.track.c_str());
+      return 1;
+    }
+    memcpy(server.digest, track.digest, sizeof server.digest);
+    track_free();
+    physics_world_close();
+  }
   Riders riders;
   if (ride) {
     if (!riders.start(&server)) {
@@ -177,11 +199,16 @@ int main(int argc, char** argv) {
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point start = Clock::now();
-  bool chatted = false;
+  bool chatted = false, racing = false;
   while (!stop_requested) {
     double now = std::chrono::duration<double>(Clock::now() - start).count();
     if (seconds > 0 && now >= seconds) break;
     server.poll(now);
+    if (!racing && server.phase == SERVER_RACING) {
+      racing = true;
+      printf("racing\n");
+      fflush(stdout);
+    }
     if (!chatted && !chat.empty() && server.phase == SERVER_RACING) {
       server.send_chat(chat);
       chatted = true;
