@@ -191,8 +191,7 @@ void race_info_handle(NetReader* r) {
   c.gate_delay = static_cast<int>(gate_delay);
   memcpy(c.digest, digest, 20);
   char name[NET_RECEIVE_SIZE + 1];
-  size_t left = net_reader_left(r);
-  net_text_copy(name, sizeof name, net_read_bytes(r, left), left);
+  net_read_text(r, name, sizeof name);
   const char* folder = net_hooks.track_find(name);
   if (!folder) {
     net_text_clean(name);
@@ -213,8 +212,7 @@ void rider_info_handle(NetReader* r) {
   if (slot >= NET_SLOTS) return;
   if (c.last_info_slot != NET_NO_SLOT && slot <= static_cast<uint32_t>(c.last_info_slot)) return;
   char text[NET_RECEIVE_SIZE + 1];
-  size_t left = net_reader_left(r);
-  net_text_copy(text, sizeof text, net_read_bytes(r, left), left);
+  net_read_text(r, text, sizeof text);
   net_parse_rider_info(static_cast<int>(slot), text);
   c.last_info_slot = static_cast<int>(slot);
   c.lineup[slot] = LINEUP_REMOTE;
@@ -226,8 +224,7 @@ void start_handle(NetReader* r) {
   NetClient& c = net_client;
   uint32_t position = net_read_u32(r);
   char text[NET_RECEIVE_SIZE + 1];
-  size_t left = net_reader_left(r);
-  net_text_copy(text, sizeof text, net_read_bytes(r, left), left);
+  net_read_text(r, text, sizeof text);
   c.lineup[c.slot] = LINEUP_HUMAN;
   net_parse_rider_info(c.slot, text);
   c.start_position = position > NET_NO_START_POSITION ? NET_NO_START_POSITION : static_cast<int>(position);

@@ -5,6 +5,7 @@
 
 #include "files/util.h"
 #include "net/client.h"
+#include "net/datagram.h"
 #include "net/hooks.h"
 
 namespace {
@@ -41,6 +42,11 @@ int net_text_copy(char* out, int size, const uint8_t* data, size_t length) {
   }
   if (size > 0) out[n] = '\0';
   return static_cast<int>(n);
+}
+
+int net_read_text(NetReader* reader, char* out, int size) {
+  size_t left = net_reader_left(reader);
+  return net_text_copy(out, size, net_read_bytes(reader, left), left);
 }
 
 void net_text_clean(char* text) {

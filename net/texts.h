@@ -11,6 +11,9 @@ struct NetPlayerInfo;
 // Copies a text that runs to the end of a datagram (an embedded zero byte
 // ends it) into out, at most size - 1 bytes, terminated; returns its length.
 int net_text_copy(char* out, int size, const uint8_t* data, size_t length);
+struct NetReader;
+// The rest of a datagram as a text, copied as net_text_copy does.
+int net_read_text(NetReader* reader, char* out, int size);
 // Turns every byte below 32 and byte 127 into a blank, except the colour
 // escapes ESC "[" digits and ";" and a final letter, so a server cannot
 // forge console or log lines.
