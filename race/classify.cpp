@@ -299,6 +299,8 @@ int results_write() {
   return 0;
 }
 
+long long race_cut_penalty(const Rider* rider) { return cut_penalty(rider); }
+
 void race_classify() {
   if (race_state.results_final) return;
   race_state.class_count = table_build(race_state.class_table);

@@ -23,6 +23,10 @@ int laps_of_gates(int gates);
 // Writes "results.txt" from the final table through a temporary file; the
 // old file stays when anything fails. 1 on success.
 int results_write();
+// The ticks a rider's cut gates cost it, as the final order adds them; 0
+// for a rider who missed none.
+struct Rider;
+long long race_cut_penalty(const Rider* rider);
 // The best lap of each slot's rider found by the final classification, 0
 // for none.
 extern int final_best_lap[160];

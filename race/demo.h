@@ -26,7 +26,7 @@
 
 struct Stream;
 
-enum { DEMO_RIDERS_MAX = 160, DEMO_LINE_SIZE = 1024, DEMO_ENTRY_SIZE = 44, DEMO_SAVE_NAME_SIZE = 256 };
+enum { DEMO_RIDERS_MAX = 160, DEMO_LINE_SIZE = 1024, DEMO_ENTRY_SIZE = 44, DEMO_SAVE_NAME_SIZE = 1024 };
 
 // The largest tick a demo may carry, and the version this game writes.
 constexpr int64_t DEMO_TICK_MAX = (1 << 30) - 1;
