@@ -152,11 +152,35 @@ std::vector<std::string> track_file_seeds() {
   };
 }
 
+// Series files, each with its standings after a NUL byte.
+std::vector<std::string> series_seeds() {
+  std::string points;
+  for (int i = 0; i < 40; i++) points += std::to_string(i < 10 ? 25 - 2 * i : 0) + " ";
+  std::string zeros;
+  for (int i = 0; i < 40; i++) zeros += "0 ";
+  auto event = [&](const char* name, const char* track, const char* rules, bool round_end) {
+    return std::string("\"") + name + "\" " + track + " " + rules + "\n" + points + "\n" +
+           (round_end ? points : zeros) + "\n";
+  };
+  std::string robots;
+  for (int k = 0; k < 159; k++) robots += std::to_string(k) + " ";
+  std::string cup = "\"Quarn Ridge Cup\"\n3 Amateur\n40 41 60\n4\n" + event("Moto 1", "quarnridge", "5 1", false) +
+                    event("Moto 2", "quarnridge", "0 6", true) + event("Moto 3", "hillside", "3 0", false) +
+                    event("Final", "quarnridge", "4 2", true);
+  return {
+      cup + std::string(1, '\0') + "1 2 3 4 \n4 3 2 1 \n2 2 1 4 \n",
+      cup + std::string(1, '\0') + "1 2 3 4 \n5 1 2 3 \n",
+      "Bare\n0 Pro\n\n1\nSolo quarnridge 0 0\n" + points + zeros,
+      "\"X\"\n159 Novice\n" + robots + "\n1\nBig quarnridge 1 0\n" + points + points,
+      "\"X\"\n2 Expert\n1 2\n2000000000\n" + event("a", "quarnridge", "1 1", true),
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings|track_files FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings|track_files|series FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -173,6 +197,7 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "state_frame") == 0) seeds = state_frame_seeds();
   else if (strcmp(argv[1], "lines") == 0) seeds = lines_seeds();
   else if (strcmp(argv[1], "settings") == 0) seeds = settings_seeds();
+  else if (strcmp(argv[1], "series") == 0) seeds = series_seeds();
   else if (!asset_seeds(argv[1], &seeds) && !net_seeds(argv[1], &seeds)) return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);

@@ -19,7 +19,9 @@
 namespace {
 
 const char OUTGOING[] = "@outgoing/";
-const char NAME_COMMAND[] = "namefile ";
+// The longer of the two texts the name goes into: the path, and the
+// "namefile " command the network client sends after the file.
+constexpr size_t NAME_PREFIX = sizeof "@outgoing/" > sizeof "namefile " ? sizeof "@outgoing/" - 1 : sizeof "namefile " - 1;
 const char SEND_COMMAND[] = "sendfile";
 enum { NAME_LIMIT = 1024 };
 
@@ -68,8 +70,7 @@ void file_send_start(const char* line) {
     console_print(CONSOLE_NAME_REFUSED);
     return;
   }
-  size_t prefix = sizeof OUTGOING > sizeof NAME_COMMAND ? sizeof OUTGOING - 1 : sizeof NAME_COMMAND - 1;
-  if (prefix + strlen(name) + 1 > NAME_LIMIT) {
+  if (NAME_PREFIX + strlen(name) + 1 > NAME_LIMIT) {
     console_print("Filename too long");
     return;
   }

@@ -15,6 +15,7 @@
 #include "physics/rider.h"
 #include "race/race_state.h"
 #include "race/track.h"
+#include "robots/roster.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -339,6 +340,36 @@ TEST_F(SeriesTest, AFailedWriteKeepsTheOldStandings) {
   series_record_result();
   EXPECT_EQ(series_at(0)->completed, 2);  // kept in memory
   EXPECT_EQ(home.read("cup.series_standings"), "1 2 \n");
+}
+
+// The series the data builder ships: a field of roster robots on the
+// sample track, raceable as it is.
+TEST(SampleSeries, TheShippedSeriesLoadsOnTheSampleTrack) {
+  TempHome home(true);
+  const char* folders[1] = {"quarnridge"};
+  TrackList saved = track_list;
+  track_list.track_folders = folders;
+  track_list.track_names = folders;
+  track_list.count = 1;
+  series_load_all();
+  ASSERT_EQ(series_count(), 1);
+  const Series* s = series_at(0);
+  EXPECT_STREQ(s->title, "Quarn Ridge Cup");
+  EXPECT_STREQ(s->standings_name, "@quarnridge_cup.series_standings");
+  EXPECT_EQ(s->robot_skill, SKILL_AMATEUR);
+  ASSERT_EQ(s->robot_count, 10);
+  for (int k = 0; k < 10; k++) EXPECT_GE(roster_find_number(std::to_string(s->robot_numbers[k]).c_str()), 0);
+  ASSERT_EQ(s->event_count, 4);
+  int laps_only = 0;
+  for (int e = 0; e < 4; e++) {
+    EXPECT_EQ(s->events[e].track, 0);
+    EXPECT_EQ(series_event_ends_round(&s->events[e]), e % 2 == 1) << e;
+    EXPECT_NE(s->events[e].moto_points[0], 0);
+    laps_only += s->events[e].race_minutes == 0 && s->events[e].extra_laps > 0;
+  }
+  EXPECT_GE(laps_only, 1);
+  series_unload_all();
+  track_list = saved;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tools/databuild/engine_sounds.h"
 #include "tools/databuild/packed.h"
 #include "tools/databuild/saf.h"
+#include "tools/databuild/series_data.h"
 #include "tools/databuild/texts.h"
 #include "tools/databuild/track_data.h"
 
@@ -29,6 +30,7 @@ const BuildStep BUILD_STEPS[] = {
     {"art_world", art_world_step},
     {"art_fonts", art_fonts_step},
     {"track", track_step},
+    {"series", series_step},
     {"sound", engine_sounds_step},
     {"saf", saf_step},
 };
