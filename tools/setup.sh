@@ -3,7 +3,7 @@
 # Sourced by tools/play.sh and tools/test.sh.
 velmora_packages="cmake ninja-build g++ pkg-config libsdl2-dev libode-dev libpng-dev zlib1g-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth clang-14 libclang-rt-14-dev libfreetype-dev fonts-dejavu-core"
+  xvfb xauth xdotool clang-14 libclang-rt-14-dev libfreetype-dev fonts-dejavu-core"
 velmora_missing=""
 for p in $velmora_packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || velmora_missing="$velmora_missing $p"
