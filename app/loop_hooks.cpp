@@ -6,6 +6,7 @@
 #include "app/render_hooks.h"
 #include "app/sound_hooks.h"
 #include "app/ui_hooks.h"
+#include "editor/editor.h"
 #include "platform/audio.h"
 #include "platform/devices.h"
 #include "platform/log.h"
@@ -51,6 +52,9 @@ LoopHooks loop_hooks_default() {
   hooks.track_camera_count = track_camera_count;
   hooks.race_lists_create = track_cameras_create;
   hooks.race_lists_free = track_cameras_free;
+  hooks.editor_step = editor_step;
+  hooks.editor_key = editor_key;
+  hooks.editor_draw = editor_draw;
   return hooks;
 }
 

@@ -1,5 +1,5 @@
 #include "editor/editor.h"
 
-// Stand-ins: no editor yet.
-void editor_track_load(Terrain*) {}
-void editor_track_free() {}
+// Stand-in for the top view: nothing is drawn yet, and the editor view
+// shows the frame's clear colour.
+void editor_draw() {}
