@@ -32,6 +32,13 @@ inline ZentWindow* bench_window() {
     if (attempt) zent_sleep(0, 100000);
     window = zent_gl_window_open("Velmora", 1024, 768, 24, 8, 24, 0, 0);
   }
-  if (window && zent_frame_begin(window)) gl_caps_probe();
+  // The first frame begins once the window shows, as at start-up.
+  ZentFrame* frame = nullptr;
+  for (int attempt = 0; window && !frame && attempt < 160; attempt++) {
+    frame = zent_frame_begin(window);
+    if (!frame) zent_sleep(0, 62500);
+  }
+  if (!frame) return window = nullptr;
+  gl_caps_probe();
   return window;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "bench/bench_window.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "platform/log.h"
@@ -37,39 +38,17 @@ namespace {
 
 const double FRAME_BUDGET = 1.0 / 60;
 
-void data_folders() {
-  static std::string home = std::string(VELMORA_BUILD_DIR) + "/bench-home";
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  setenv("VL_HOME", VELMORA_BUILD_DIR, 1);
-  search_folders_reset_for_test();
-  file_index_reset_for_test();
-}
-
 // The window, with the fonts loaded and a 4:3 view; null without a display.
-ZentWindow* bench_window() {
-  static ZentWindow* window = nullptr;
-  static bool tried = false;
-  if (tried) return window;
-  tried = true;
-  setenv("ZENT_OPTIONS", "[threaded:off]", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  data_folders();
-  // A display that is just starting refuses windows for a moment.
-  for (int attempt = 0; attempt < 20 && !window; attempt++) {
-    if (attempt) zent_sleep(0, 100000);
-    window = zent_gl_window_open("Velmora", 1024, 768, 24, 8, 24, 0, 0);
+ZentWindow* ui_window() {
+  static bool ready = false;
+  ZentWindow* window = bench_window();
+  if (window && !ready) {
+    data_folders();
+    fonts_load();
+    view_half_width = 1, view_half_height = 0.75f;
+    app_state.view_width = 1024, app_state.view_height = 768;
+    ready = true;
   }
-  // The first frame begins once the window shows, as at start-up.
-  ZentFrame* frame = nullptr;
-  for (int attempt = 0; window && !frame && attempt < 160; attempt++) {
-    frame = zent_frame_begin(window);
-    if (!frame) zent_sleep(0, 62500);
-  }
-  if (!frame) return window = nullptr;
-  gl_caps_probe();
-  fonts_load();
-  view_half_width = 1, view_half_height = 0.75f;
-  app_state.view_width = 1024, app_state.view_height = 768;
   return window;
 }
 
@@ -108,7 +87,7 @@ void budget_counters(benchmark::State& state, double seconds) {
 
 // The cleared frame alone, the floor under the two drawing benchmarks.
 void BM_EmptyFrame(benchmark::State& state) {
-  if (!bench_window()) {
+  if (!ui_window()) {
     state.SkipWithError("no display");
     return;
   }
@@ -124,7 +103,7 @@ void BM_EmptyFrame(benchmark::State& state) {
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_ConsoleText(benchmark::State& state) {
-  if (!bench_window()) {
+  if (!ui_window()) {
     state.SkipWithError("no display");
     return;
   }
@@ -158,7 +137,7 @@ void BM_ConsoleText(benchmark::State& state) {
 BENCHMARK(BM_ConsoleText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_WidgetScreen(benchmark::State& state) {
-  if (!bench_window()) {
+  if (!ui_window()) {
     state.SkipWithError("no display");
     return;
   }

@@ -14,15 +14,6 @@ void bone_set(float* translations, float* rotations, int bone, Vec3 t, Vec3 r0, 
   rotation_from_rows(rotations + bone * 9, r0, r1, r2);
 }
 
-Vec3 ik(Vec3 root, float a, Vec3 target, float b, Vec3 pole) {
-  float out[3], r[3], t[3], p[3];
-  vec3_store(root, r);
-  vec3_store(target, t);
-  vec3_store(pole, p);
-  ik_two_bone(out, r, a, t, b, p);
-  return vec3(out);
-}
-
 // A frame whose first row is along `first` and whose third is along
 // first x `across` (parallel vectors take any perpendicular): the upper arms.
 void frame_first_third(Vec3 first, Vec3 across, Vec3* r0, Vec3* r1, Vec3* r2) {
@@ -32,6 +23,15 @@ void frame_first_third(Vec3 first, Vec3 across, Vec3* r0, Vec3* r1, Vec3* r2) {
 }
 
 }  // namespace
+
+Vec3 ik_two_bone(Vec3 root, float a, Vec3 target, float b, Vec3 pole) {
+  float out[3], r[3], t[3], p[3];
+  vec3_store(root, r);
+  vec3_store(target, t);
+  vec3_store(pole, p);
+  ik_two_bone(out, r, a, t, b, p);
+  return vec3(out);
+}
 
 void body_pose_read(dBodyID body, BodyPose* pose) {
   const dReal* p = dBodyGetPosition(body);
@@ -98,7 +98,7 @@ void rider_arm_pose(const Rider* rider, const BodyPose* torso, float* translatio
   Vec3 left_pole, right_pole;
   elbow_poles(&m, torso, &fork, rider->throttle, &left_pole, &right_pole);
 
-  Vec3 LE = ik(LS, m.upper_arm_length, LG, m.forearm_length, left_pole);
+  Vec3 LE = ik_two_bone(LS, m.upper_arm_length, LG, m.forearm_length, left_pole);
   Vec3 r0, r1, r2;
   frame_first_third(LS - LE, up, &r0, &r1, &r2);
   bone_set(translations, rotations, 2, LS, r0, r1, r2);
@@ -106,7 +106,7 @@ void rider_arm_pose(const Rider* rider, const BodyPose* torso, float* translatio
   r1 = normalise_or(cross(-g, LE - LG), perpendicular(r0));
   bone_set(translations, rotations, 0, LE, r0, r1, cross(r0, r1));
 
-  Vec3 RE = ik(RS, m.upper_arm_length, RG, m.forearm_length, right_pole);
+  Vec3 RE = ik_two_bone(RS, m.upper_arm_length, RG, m.forearm_length, right_pole);
   frame_first_third(RE - RS, up, &r0, &r1, &r2);
   bone_set(translations, rotations, 3, RS, r0, r1, r2);
   r0 = normalise_or(RG - RE, {1, 0, 0});
@@ -116,7 +116,7 @@ void rider_arm_pose(const Rider* rider, const BodyPose* torso, float* translatio
 
 void leg_bones(Vec3 hip, Vec3 foot, Vec3 pole, Vec3 k, float weight, float thigh_length, float shin_length,
                int thigh_bone, int shin_bone, float* translations, float* rotations) {
-  Vec3 K = ik(hip, thigh_length, foot, shin_length, pole);
+  Vec3 K = ik_two_bone(hip, thigh_length, foot, shin_length, pole);
   Vec3 r1 = normalise_or(hip - K, {0, 1, 0});
   Vec3 r2 = normalise_or(cross(k, hip - K), perpendicular(r1));
   bone_set(translations, rotations, thigh_bone, hip, cross(r1, r2), r1, r2);

@@ -46,6 +46,7 @@ Vec3 body_pose_point(const BodyPose* pose, float x, float y, float z);
 // limb cannot fold to, or a pole on the limb's line still give a finite
 // joint.
 void ik_two_bone(float out[3], const float root[3], float a, const float target[3], float b, const float pole[3]);
+Vec3 ik_two_bone(Vec3 root, float a, Vec3 target, float b, Vec3 pole);
 
 // Bones 0 to 3: the hands on the grips of the fork's upper body, the right
 // elbow dropping as the throttle opens.

@@ -23,14 +23,7 @@ void expect_near(Vec3 a, Vec3 b, float eps, const char* what) {
   EXPECT_NEAR(a.z, b.z, eps) << what;
 }
 
-Vec3 solve(Vec3 root, float a, Vec3 target, float b, Vec3 pole) {
-  float r[3], t[3], p[3], out[3];
-  vec3_store(root, r);
-  vec3_store(target, t);
-  vec3_store(pole, p);
-  ik_two_bone(out, r, a, t, b, p);
-  return vec3(out);
-}
+Vec3 solve(Vec3 root, float a, Vec3 target, float b, Vec3 pole) { return ik_two_bone(root, a, target, b, pole); }
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
