@@ -21,18 +21,22 @@
 
 #include "app/app_state.h"
 #include "app/detail.h"
-#include "bench/bench_window.h"
+#include "app/main_loop.h"
 #include "assets/image_files.h"
 #include "assets/model_cache.h"
 #include "assets/textures.h"
+#include "bench/bench_window.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
+#include "physics/world.h"
 #include "platform/window.h"
 #include "race/cameras.h"
 #include "race/lighting.h"
+#include "race/race_restart.h"
 #include "race/race_state.h"
+#include "race/race_step.h"
 #include "race/track.h"
 #include "render/billboards.h"
 #include "render/camera_views.h"
@@ -107,15 +111,6 @@ void billboards_make(const PhysicsHarness& harness, unsigned texture_a, unsigned
     b.texture = i % 5 ? texture_a : texture_b;
     memset(b.tint, 255, 4);
     add(b);
-  }
-}
-
-// The roost particles in flight move their billboards; keep them drawn.
-void particles_sync() {
-  Billboard* list = static_cast<Billboard*>(track.billboards.items);
-  for (int i = 0; i < PARTICLE_BILLBOARDS && i < track.billboards.count; i++) {
-    if (!list[i].texture) continue;
-    list[i].tint[3] = 255;
   }
 }
 
@@ -217,10 +212,12 @@ void frame_save(const std::string& run) {
 const char* const PASS_NAMES[PASS_COUNT] = {"sky", "ground", "riders", "statues", "billboards", "fading", "flares",
                                             "rest"};
 
-// One scene per run: the ground with its textures, the sky, the sun and its
-// flare, the riders, the crowd; frames from the chase camera behind the
-// first rider (range 1 = 0) or a trackside camera beside the start (1),
-// fixed-function (range 2 = 0) or with the programs (1).
+// One race per run on the sample track as the game loads it (ground, sky,
+// sun and flare, start gates, statues, crowd, flaggers): the field ridden
+// off the start by the benchmark's own hands, two ticks a frame; frames from
+// the chase camera behind the first rider (range 1 = 0) or the trackside
+// camera nearest it (1), fixed-function (range 2 = 0) or with the programs
+// (1).
 void BM_Frame(benchmark::State& state) {
   ZentWindow* window = bench_window();
   if (!window) {
@@ -245,60 +242,69 @@ void BM_Frame(benchmark::State& state) {
   detail_params_derive();
   app_state.view_width = 1024;
   app_state.view_height = 768;
-  PhysicsHarness harness("@quarnridge");
-  terrain_free(&terrain_ground);
-  if (!terrain_load(&terrain_ground, "@quarnridge", GROUND_TEXTURE_SOFTWARE)) {
-    state.SkipWithError("the sample track's ground did not load");
+  static const char* folders[1] = {"quarnridge"};
+  static const char* names[1] = {"Quarn Ridge"};
+  track_list = {folders, names, 1};
+  track_choice.selected = 0;
+  main_loop.window = window;
+  if (!physics_world_open()) {
+    state.SkipWithError("no physics world");
     return;
   }
-  std::vector<Rider*> riders = riders_place(&harness, count);
-  const char* faces[5] = {"@sky-n.ppm", "@sky-e.ppm", "@sky-s.ppm", "@sky-w.ppm", "@sky-u.ppm"};
-  for (int f = 0; f < 5; f++) track_sky.faces[f] = texture_load(faces[f]);
-  track_sky.environment = texture_load("@sky-env.ppm");
-  track_lighting = LIGHTING_DEFAULTS;
-  float sun[3] = {0.62f, 0.5f, -0.6f};
-  float l = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
-  for (int k = 0; k < 3; k++) track_lighting.sun_vector[k] = sun[k] / l;
-  track_lighting.far_plane = 6000;
-  billboards_make(harness, texture_load("@roost.png"), texture_load("@colors/white.png"));
-  zent_vector_free(&track_sky.flares);
-  zent_vector_init(&track_sky.flares, sizeof(Flare));
-  Flare flare = {};
-  memcpy(flare.source, track_lighting.sun_vector, sizeof flare.source);
-  flare.kind = 1;
-  flare.element_count = 2;
-  flare.elements[0] = {{0, 1}, {1, 0.95f, 0.8f}, 0.3f, texture_load("@flare-glow.png")};
-  flare.elements[1] = {{0, -0.5f}, {0.6f, 0.7f, 1}, 0.1f, texture_load("@flare-ring.png")};
-  zent_vector_append(&track_sky.flares, &flare);
-  harness.run(384, [&](int tick) { riders_drive(riders, tick); });
-  for (int k = 0; k < 40; k++) ground_textures_update(&terrain_ground);
-  float gate_x, gate_z, heading, ax, az;
-  harness.start_line(&gate_x, &gate_z, &heading, &ax, &az);
-  TrackCamera camera = {gate_x + ax * 40, terrain_height(harness.terrain, gate_x + ax * 40, gate_z + az * 40) + 12,
-                        gate_z + az * 40, 0, 0, 0, 0, 60, 0};
+  int lineup[RACE_SLOTS] = {};
+  lineup[0] = LINEUP_HUMAN;
+  for (int i = 1; i < count; i++) lineup[i] = LINEUP_ROBOT;
+  if (!race_restart(lineup, 0, 0, 0, 3, 0)) {
+    state.SkipWithError("the sample track did not load");
+    return;
+  }
+  std::vector<Rider*> riders;
+  for (int s = 0; s < RACE_SLOTS; s++) {
+    if (!race_state.riders[s]) continue;
+    race_state.kinds[s] = RIDER_LOCAL;  // ridden here, whatever lines the robots have
+    rider_set_auto_shift(race_state.riders[s], 1);
+    rider_set_clutch(race_state.riders[s], 1);
+    riders.push_back(race_state.riders[s]);
+  }
+  race_state.tick = race_state.drop_tick + 1;
+  int tick = 0;
+  for (; tick < 256; tick++) {
+    riders_drive(riders, tick);
+    race_step();
+  }
+  Terrain* ground = track_terrain();
+  for (int k = 0; k < 40; k++) ground_textures_update(ground);
+  TrackCamera* cameras = static_cast<TrackCamera*>(track.cameras.items);
+  TrackCamera* camera = nullptr;
+  float nearest = 1e30f;
+  for (int c = 0; c < track.cameras.count; c++) {
+    const dReal* p = dBodyGetPosition(riders[0]->body[BODY_FRAME]);
+    float d = std::hypot(cameras[c].x - float(p[0]), cameras[c].z - float(p[2]));
+    if (d < nearest) nearest = d, camera = &cameras[c];
+  }
   for (double& s : pass_seconds) s = 0;
-  int tick = 0, frames = 0;
+  int frames = 0, snap = 1;
   double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
     for (int k = 0; k < 2; k++) {
       riders_drive(riders, tick++);
-      harness.step();
+      race_step();
     }
-    particles_sync();
     const dReal* p = dBodyGetPosition(riders[0]->body[BODY_FRAME]);
     float target[3] = {float(p[0]), float(p[1]), float(p[2])};
     float zero[3] = {0, 0, 0}, controls[9] = {};
-    camera_aim_update(&camera, controls, target, zero, 1, 1);
+    if (camera) camera_aim_update(camera, controls, target, zero, snap, 1);
+    snap = 0;
     state.ResumeTiming();
     double t0 = now();
     pass_current = -1;
     world_pass_hook = pass_time;
     float eye[3], R[9];
-    if (trackside) {
-      eye[0] = camera.x, eye[1] = camera.y, eye[2] = camera.z;
-      matrix_from_yaw_pitch(R, camera.pitch, camera.yaw);
-      world_draw(eye, R, camera.fov, -1);
+    if (trackside && camera) {
+      eye[0] = camera->x, eye[1] = camera->y, eye[2] = camera->z;
+      matrix_from_yaw_pitch(R, camera->pitch, camera->yaw);
+      world_draw(eye, R, camera->fov, -1);
     } else {
       const dReal* v = dBodyGetLinearVel(riders[0]->body[BODY_FRAME]);
       float speed = std::sqrt(float(v[0] * v[0] + v[2] * v[2]));
@@ -318,11 +324,10 @@ void BM_Frame(benchmark::State& state) {
   state.counters["fps"] = frames / total;
   for (int k = 0; k < PASS_COUNT; k++) state.counters[std::string(PASS_NAMES[k]) + "_ms"] = pass_seconds[k] / frames * 1e3;
   state.SetLabel(std::string(trackside ? "trackside" : "chase") + (programs ? " programs" : " fixed"));
-  zent_vector_free(&track.billboards);
-  zent_vector_free(&track.sort_buffer);
-  zent_vector_free(&track_sky.flares);
-  terrain_free(&terrain_ground);
-  for (int i = 0; i < RACE_SLOTS; i++) harness.remove_rider(i);
+  race_free_all();
+  physics_world_close();
+  track_list = {};
+  main_loop.window = nullptr;
   models_reset_for_test();
 }
 BENCHMARK(BM_Frame)
