@@ -515,4 +515,7 @@ void net_password_set(const char* password) {
 
 void net_password_from(const char* option_value) {
   net_password_set(option_value ? option_value : getenv("VELMORA_PASSWORD"));
+  // Once the client has its copy the variable goes, so that no program the
+  // game starts (the file manager of "--open-home") inherits the secret.
+  unsetenv("VELMORA_PASSWORD");
 }

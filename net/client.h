@@ -200,5 +200,6 @@ const char* net_rider_name(int slot);
 void net_connect(const char* address);
 // Keeps a private copy of the password (null or empty for none).
 void net_password_set(const char* password);
-// "--password" when given, else the environment's VELMORA_PASSWORD.
+// "--password" when given, else the environment's VELMORA_PASSWORD; the
+// variable is removed from the environment either way.
 void net_password_from(const char* option_value);

@@ -194,6 +194,8 @@ TEST_F(NetClientTest, PasswordProofFromTheEnvironment) {
   server.connection_id = 1;
   EnvGuard secret("VELMORA_PASSWORD", "velmora");
   net_password_from(nullptr);
+  // The variable goes once taken: no program the game starts inherits it.
+  EXPECT_EQ(getenv("VELMORA_PASSWORD"), nullptr);
   ASSERT_TRUE(reach_racing());
   std::vector<const RaceServerRecord*> infos = server.received(3);
   ASSERT_FALSE(infos.empty());
