@@ -42,7 +42,9 @@ void save_file_printf(SaveFile* f, const char* format, ...) {
 }
 
 int save_file_end(SaveFile* f) {
-  if (stream_flush(f->stream) != 0) f->ok = 0;
+  // A formatted write that failed on the way leaves the error flag even when
+  // the last flush succeeds.
+  if (stream_flush(f->stream) != 0 || ferror(f->stream->file)) f->ok = 0;
   stream_close(f->stream);
   if (f->ok && !file_replace(f->temporary, f->final_name)) f->ok = 0;
   if (!f->ok) console_printf("Error writing '%s'", f->shown);

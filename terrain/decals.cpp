@@ -1,6 +1,8 @@
 #include "terrain/decals.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "terrain/deform.h"
@@ -9,6 +11,8 @@
 namespace {
 
 const int GRID = TERRAIN_DECAL_GRID;
+
+int capacity_limit = -1;  // tests only
 
 int clamp_cell(double v) {
   if (!(v >= 0)) return 0;
@@ -111,9 +115,52 @@ void decal_storage_free(Terrain* terrain) {
 }
 
 int decal_append(Terrain* terrain, const Decal* decal) {
-  if (!terrain->decals.items) return 0;
+  if (!decal_reserve(terrain, 1)) return 0;
   return zent_vector_append(&terrain->decals, decal);
 }
+
+int decal_reserve(Terrain* terrain, int extra) {
+  ZentVector* v = &terrain->decals;
+  if (!v->items || extra < 0) return 0;
+  long long wanted = (long long)v->count + extra;
+  if (capacity_limit >= 0 && wanted > capacity_limit) return 0;
+  if (wanted <= v->capacity) return 1;
+  long long capacity = v->capacity > 0 ? v->capacity : 16;
+  while (capacity < wanted) capacity *= 2;
+  if (capacity > INT_MAX / (long long)sizeof(Decal)) return 0;
+  void* grown = realloc(v->items, (size_t)capacity * sizeof(Decal));
+  if (!grown) return 0;
+  v->items = grown;
+  v->capacity = (int)capacity;
+  return 1;
+}
+
+int decal_insert(Terrain* terrain, int index, const Decal* decal) {
+  ZentVector* v = &terrain->decals;
+  if (!v->items || index < 0 || index > v->count) return 0;
+  Decal copy = *decal;  // the decal may be one of the array's own
+  if (!decal_reserve(terrain, 1)) return 0;
+  Decal* items = (Decal*)v->items;
+  memmove(items + index + 1, items + index, sizeof(Decal) * (size_t)(v->count - index));
+  items[index] = copy;
+  v->count++;
+  decal_grid_renumber(terrain, index, 1);
+  decal_grid_insert(terrain, index);
+  return 1;
+}
+
+int decal_delete(Terrain* terrain, int index) {
+  if (!index_valid(terrain, index)) return 0;
+  decal_grid_remove(terrain, index);
+  ZentVector* v = &terrain->decals;
+  Decal* items = (Decal*)v->items;
+  memmove(items + index, items + index + 1, sizeof(Decal) * (size_t)(v->count - 1 - index));
+  v->count--;
+  decal_grid_renumber(terrain, index, -1);
+  return 1;
+}
+
+void decal_capacity_limit_for_test(int limit) { capacity_limit = limit; }
 
 void decal_bounds(const Decal* d, float* ex, float* ez) {
   *ex = std::fabs(d->size * d->aspect * d->cos_angle * 0.5f) + std::fabs(d->size * d->sin_angle * 0.5f);

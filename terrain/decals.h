@@ -21,6 +21,21 @@ void decal_storage_free(Terrain* terrain);
 // the array cannot grow.
 int decal_append(Terrain* terrain, const Decal* decal);
 
+// Makes room for `extra` more decals without moving any; 0 when the array
+// cannot grow that far (it is left as it was).
+int decal_reserve(Terrain* terrain, int extra);
+// Puts a copy of the decal at index (0..count), moving the later ones up,
+// and enters it into the grid by the protocol above; 0 when the array cannot
+// grow, and then nothing changes.
+int decal_insert(Terrain* terrain, int index, const Decal* decal);
+// Takes decal index out of the grid and the array by the protocol above;
+// the later ones move down. 0 when index names no decal. Its pixels,
+// textures and name belong to the caches and are not freed.
+int decal_delete(Terrain* terrain, int index);
+// For tests: the array holds at most this many decals, as if memory ran out
+// beyond (a negative limit lifts it).
+void decal_capacity_limit_for_test(int limit);
+
 // Half extents of the decal's axis-aligned bounding box.
 void decal_bounds(const Decal* decal, float* ex, float* ez);
 

@@ -118,6 +118,69 @@ TEST_F(DecalTest, RemovingAndRenumberingKeepsTheIndicesInStep) {
   EXPECT_EQ(cell(5, 5), (std::vector<int>{2, 10}));
 }
 
+// The grid as inserting every decal afresh in index order builds it.
+std::vector<std::vector<int>> rebuilt_grid(const Terrain* t) {
+  TerrainPtr copy = ground_make(t->n, t->spacing, [](int, int) { return 0.0f; });
+  EXPECT_TRUE(decal_storage_create(copy.get()));
+  for (int i = 0; i < t->decals.count; i++) {
+    decal_append(copy.get(), &((const Decal*)t->decals.items)[i]);
+    decal_grid_insert(copy.get(), i);
+  }
+  std::vector<std::vector<int>> cells;
+  for (const ZentVector& c : copy->decal_grid) cells.emplace_back((int32_t*)c.items, (int32_t*)c.items + c.count);
+  decal_storage_free(copy.get());
+  return cells;
+}
+
+std::vector<std::vector<int>> grid_of(const Terrain* t) {
+  std::vector<std::vector<int>> cells;
+  for (const ZentVector& c : t->decal_grid) cells.emplace_back((int32_t*)c.items, (int32_t*)c.items + c.count);
+  return cells;
+}
+
+TEST_F(DecalTest, InsertAndDeleteKeepTheGridAsARebuildWouldMakeIt) {
+  for (int k = 0; k < 6; k++) add(decal_at(100.0f + 150 * k, 900.0f - 130 * k, 0.4f * k, 40, 0.5f));
+  struct Step {
+    int insert;  // 1 insert at index, 0 delete index
+    int index;
+    int answer;
+    int count_after;
+  } steps[] = {{1, 0, 1, 7}, {1, 3, 1, 8}, {1, 8, 1, 9}, {0, 8, 1, 8}, {0, 0, 1, 7},
+               {0, 3, 1, 6}, {1, 9, 0, 6}, {1, -1, 0, 6}, {0, 6, 0, 6}, {0, -1, 0, 6}};
+  float x = 50;
+  for (const Step& st : steps) {
+    Decal d = decal_at(x, 1000 - x, 1, 60, 2);
+    x += 170;
+    int answer = st.insert ? decal_insert(terrain.get(), st.index, &d) : decal_delete(terrain.get(), st.index);
+    EXPECT_EQ(answer, st.answer) << st.insert << " " << st.index;
+    EXPECT_EQ(terrain->decals.count, st.count_after);
+    EXPECT_EQ(grid_of(terrain.get()), rebuilt_grid(terrain.get())) << st.insert << " " << st.index;
+    if (st.insert && st.answer) EXPECT_EQ(((Decal*)terrain->decals.items)[st.index].x, d.x);
+  }
+  // Inserting a copy of one of the array's own decals while it grows.
+  while (terrain->decals.count < terrain->decals.capacity) add(decal_at(10, 10, 0, 1, 1));
+  const Decal* first = (const Decal*)terrain->decals.items;
+  ASSERT_TRUE(decal_insert(terrain.get(), 1, first));
+  EXPECT_EQ(((Decal*)terrain->decals.items)[1].x, ((Decal*)terrain->decals.items)[0].x);
+  EXPECT_EQ(grid_of(terrain.get()), rebuilt_grid(terrain.get()));
+}
+
+TEST_F(DecalTest, AnArrayThatCannotGrowTakesNoDecal) {
+  for (int k = 0; k < 3; k++) add(decal_at(100.0f * k + 50, 50, 0, 4, 1));
+  decal_capacity_limit_for_test(4);
+  EXPECT_TRUE(decal_reserve(terrain.get(), 1));
+  EXPECT_FALSE(decal_reserve(terrain.get(), 2));
+  Decal d = decal_at(500, 500, 0, 4, 1);
+  EXPECT_TRUE(decal_insert(terrain.get(), 0, &d));
+  std::vector<std::vector<int>> before = grid_of(terrain.get());
+  EXPECT_FALSE(decal_insert(terrain.get(), 0, &d));
+  EXPECT_FALSE(decal_append(terrain.get(), &d));
+  decal_capacity_limit_for_test(-1);
+  EXPECT_EQ(terrain->decals.count, 4);
+  EXPECT_EQ(grid_of(terrain.get()), before);
+  EXPECT_EQ(((Decal*)terrain->decals.items)[1].x, 50);
+}
+
 TEST_F(DecalTest, PartlyOutsideTheTerrainIsClampedIntoTheEdgeCells) {
   add(decal_at(-5, 1030, 0, 30, 1));
   add(decal_at(NAN, 5, 0, 1, 1));  // lands somewhere in the grid, nothing is read outside it
