@@ -10,7 +10,7 @@ const double PI = 3.14159265358979323846;
 // is measured as atan2 of (x, z) offsets, so the point is (sin, cos).
 void half_circle(float x, float z, float radius, double a, std::vector<EditorPoint>* out) {
   for (int k = 0; k <= ARC_STEPS; k++) {
-    double b = a + PI * k / ARC_STEPS;
+    double b = a + PI * k / (double)ARC_STEPS;
     out->push_back({float(x + radius * std::sin(b)), float(z + radius * std::cos(b))});
   }
 }
@@ -25,7 +25,7 @@ const ArrowShape ARROW_SHAPE = {
 void editor_ring_strip(float x, float z, float radius, float width, EditorPoint out[RING_VERTICES]) {
   float inner = radius - width / 2, outer = radius + width / 2;
   for (int k = 0; k <= RING_SEGMENTS; k++) {
-    double a = 2 * PI * k / RING_SEGMENTS;
+    double a = 2 * PI * k / (double)RING_SEGMENTS;
     float c = float(std::cos(a)), s = float(std::sin(a));
     out[2 * k] = {x + inner * c, z + inner * s};
     out[2 * k + 1] = {x + outer * c, z + outer * s};
@@ -34,7 +34,7 @@ void editor_ring_strip(float x, float z, float radius, float width, EditorPoint 
 
 void editor_circle(float x, float z, float radius, EditorPoint out[RING_SEGMENTS + 1]) {
   for (int k = 0; k <= RING_SEGMENTS; k++) {
-    double a = 2 * PI * (k % RING_SEGMENTS) / RING_SEGMENTS;
+    double a = 2 * PI * (k % RING_SEGMENTS) / (double)RING_SEGMENTS;
     out[k] = {float(x + radius * std::cos(a)), float(z + radius * std::sin(a))};
   }
 }

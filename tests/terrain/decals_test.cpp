@@ -7,26 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "ground_fixture.h"
+#include "terrain/decal_fixture.h"
 
 namespace {
 
 const float PI = 3.14159265358979f;
-
-Decal decal_at(float x, float z, float angle, float size, float aspect) {
-  static const uint8_t pixel[4] = {255, 255, 255, 255};
-  Decal d = {};
-  d.pixels = pixel;
-  d.width = d.height = 1;
-  d.x = x;
-  d.z = z;
-  d.angle = angle;
-  d.size = size;
-  d.aspect = aspect;
-  d.sin_angle = std::sin(angle);
-  d.cos_angle = std::cos(angle);
-  return d;
-}
 
 // A 1024 ft terrain (n = 8, 2 ft spacing): grid cells of 128 ft.
 struct DecalTest : ::testing::Test {
@@ -118,26 +103,6 @@ TEST_F(DecalTest, RemovingAndRenumberingKeepsTheIndicesInStep) {
   EXPECT_EQ(cell(5, 5), (std::vector<int>{2, 10}));
 }
 
-// The grid as inserting every decal afresh in index order builds it.
-std::vector<std::vector<int>> rebuilt_grid(const Terrain* t) {
-  TerrainPtr copy = ground_make(t->n, t->spacing, [](int, int) { return 0.0f; });
-  EXPECT_TRUE(decal_storage_create(copy.get()));
-  for (int i = 0; i < t->decals.count; i++) {
-    decal_append(copy.get(), &((const Decal*)t->decals.items)[i]);
-    decal_grid_insert(copy.get(), i);
-  }
-  std::vector<std::vector<int>> cells;
-  for (const ZentVector& c : copy->decal_grid) cells.emplace_back((int32_t*)c.items, (int32_t*)c.items + c.count);
-  decal_storage_free(copy.get());
-  return cells;
-}
-
-std::vector<std::vector<int>> grid_of(const Terrain* t) {
-  std::vector<std::vector<int>> cells;
-  for (const ZentVector& c : t->decal_grid) cells.emplace_back((int32_t*)c.items, (int32_t*)c.items + c.count);
-  return cells;
-}
-
 TEST_F(DecalTest, InsertAndDeleteKeepTheGridAsARebuildWouldMakeIt) {
   for (int k = 0; k < 6; k++) add(decal_at(100.0f + 150 * k, 900.0f - 130 * k, 0.4f * k, 40, 0.5f));
   struct Step {
@@ -155,7 +120,9 @@ TEST_F(DecalTest, InsertAndDeleteKeepTheGridAsARebuildWouldMakeIt) {
     EXPECT_EQ(answer, st.answer) << st.insert << " " << st.index;
     EXPECT_EQ(terrain->decals.count, st.count_after);
     EXPECT_EQ(grid_of(terrain.get()), rebuilt_grid(terrain.get())) << st.insert << " " << st.index;
-    if (st.insert && st.answer) EXPECT_EQ(((Decal*)terrain->decals.items)[st.index].x, d.x);
+    if (st.insert && st.answer) {
+      EXPECT_EQ(((Decal*)terrain->decals.items)[st.index].x, d.x);
+    }
   }
   // Inserting a copy of one of the array's own decals while it grows.
   while (terrain->decals.count < terrain->decals.capacity) add(decal_at(10, 10, 0, 1, 1));
