@@ -4,9 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/model_cache.h"
-#include "assets/textures.h"
-#include "physics/shape.h"
 #include "race/statue_grid.h"
 #include "race/track.h"
 #include "race/track_objects.h"
@@ -76,9 +73,11 @@ void statue_delete(StatueTool* tool) {
 void statue_duplicate(StatueTool* tool) {
   if (locked() || !names_statue(*tool->selected)) return;
   const Statue st = *statue_at(*tool->selected);
-  const char* model = st.model ? model_name(st.model) : nullptr;
-  const char* texture = st.texture ? texture_name(st.texture) : nullptr;
-  const char* shape = st.shape ? shape_name(st.shape) : nullptr;
+  // The names the statue was loaded by, for each part it has: the copy
+  // loads its own model, maps and shape as the "statues" file would.
+  const char* model = st.model ? st.model_name : nullptr;
+  const char* texture = st.texture ? st.texture_name : nullptr;
+  const char* shape = st.shape ? st.shape_name : nullptr;
   statue_add(tool->cursor_x, st.y_offset, tool->cursor_z, st.angle, model, texture, shape);
   statue_grid_rebuild();
   mark_modified();
