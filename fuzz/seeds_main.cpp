@@ -86,6 +86,17 @@ std::vector<std::string> tileinfo_seeds() {
   };
 }
 
+// Sixteen bytes of map and stroke, then a tile set with plain tiles,
+// alternatives and transitions as a track's "tileinfo" names them.
+std::vector<std::string> tilemap_paint_seeds() {
+  const std::string stroke("\x01\x02\x40\x40\x60\x50\x30\x03\x04\x05\x06\x07\x08\x09\x0a\x00", 16);
+  std::string tiles;
+  for (const char* name : {"dirt.png", "grass.png", "grass-alt1.png", "grass-dirt-0110.png", "grass-dirt-1000.png",
+                           "grass-dirt-0111.png", "grass-dirt-1111.png"})
+    tiles += std::string("texture ") + name + "\naddtile\n";
+  return {stroke + tiles, std::string(15, '\xff') + "\xff" + tiles, stroke + "texture a.png\naddtile\n"};
+}
+
 std::vector<std::string> decals_seeds() {
   return {
       "[695.3 869.6] -0.11 86 0.0174 @quarnridge/decal-line.png\n[722.8 835.1] 1.48 41 0.0268 @t.png\n",
@@ -180,7 +191,7 @@ std::vector<std::string> series_seeds() {
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings|track_files|series FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings|track_files|series|tilemap_paint|pov_names FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -198,6 +209,8 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "lines") == 0) seeds = lines_seeds();
   else if (strcmp(argv[1], "settings") == 0) seeds = settings_seeds();
   else if (strcmp(argv[1], "series") == 0) seeds = series_seeds();
+  else if (strcmp(argv[1], "tilemap_paint") == 0) seeds = tilemap_paint_seeds();
+  else if (strcmp(argv[1], "pov_names") == 0) seeds = {"@objects/rock-2.obj", "3barrels.qm", "a\"b\\c\x01.ppm", ".ppm"};
   else if (!asset_seeds(argv[1], &seeds) && !net_seeds(argv[1], &seeds)) return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);
