@@ -4,6 +4,7 @@
 // (the rows that act only in that mode); step is the held left button.
 #pragma once
 
+#include "editor/decal_tools.h"
 #include "platform/events.h"
 
 void statues_press();
@@ -16,5 +17,10 @@ void decals_press();
 int decals_key(ZentEventCode code);
 void decals_step();
 
-// 'p': the scene export; 1 when it ran.
+// 'p': the scene export; the status "Pov!" when the whole file was
+// written, else "Pov failed!". 1 when it was.
 int pov_key();
+
+// The decal tools' record for the editor as it stands: its decal fields,
+// the cursor, the symbol scale and the Decals settings.
+DecalTool editor_decal_tool();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/gradients.h"
 #include "race/statue_grid.h"
 #include "race/track.h"
 #include "race/track_objects.h"
@@ -115,12 +116,11 @@ void statue_drag_step(StatueTool* tool) {
     mark_modified();
     statue_grid_rebuild();
   } else if (*tool->drag_kind == 2) {
-    // An angle of 3.25 or more marks a statue that turns toward the camera
-    // and has no yaw of its own; one of -2 pi or less an upright one.
+    // A statue that turns toward the camera has no yaw of its own to drag.
     if (st->angle >= 3.25f) return;
     double a = std::atan2((double)st->x - tool->cursor_x, (double)st->z - tool->cursor_z);
     if (a >= PI) a -= 2 * PI;
-    st->angle = st->angle <= float(-2 * PI) ? float(a - 4 * PI) : float(a);
+    st->angle = statue_angle_turned(st->angle, float(a));
     statue_reseat(i);
     mark_modified();
   }
