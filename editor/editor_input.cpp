@@ -173,10 +173,9 @@ int arrow_key(ZentEventCode code, int pressed) {
   } else {
     return 0;
   }
-  if (pressed) {
-    e.centre_x += dx;
-    e.centre_z += dz;
-  }
+  if (!pressed) return 0;  // a released arrow goes on to the key table, which takes none
+  e.centre_x += dx;
+  e.centre_z += dz;
   return 1;
 }
 

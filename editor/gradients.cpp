@@ -27,7 +27,8 @@ GradientPoint* points_of(const Gradient* g) { return (GradientPoint*)g->points.i
 uint8_t* types_of(const Gradient* g) { return (uint8_t*)g->types.items; }
 int count_of(const Gradient* g) { return g->points.count; }
 
-float finite_or_zero(double v) { return std::isfinite(v) ? (float)v : 0.0f; }
+// A result that a float holds, else 0.
+float finite_or_zero(double v) { return std::isfinite((float)v) ? (float)v : 0.0f; }
 
 // The slope between points p and q; 0 for a segment of no width.
 double slope_between(const Gradient* g, int p, int q) {
@@ -35,7 +36,7 @@ double slope_between(const Gradient* g, int p, int q) {
   double w = (double)pt[q].distance - pt[p].distance;
   if (w == 0) return 0;
   double m = ((double)pt[q].height - pt[p].height) / w;
-  return std::isfinite(m) ? m : 0;
+  return std::isfinite((float)m) ? m : 0;
 }
 
 int is_curve(const Gradient* g, int i) { return types_of(g)[i] == SEGMENT_CURVE; }
@@ -61,7 +62,7 @@ double profile_segment(const Gradient* g, int i, double t) {
   double gg = profile_slope(g, i + 1) * w;
   double h0 = pt[i].height, h1 = pt[i + 1].height;
   double v = h0 + f * t + (3 * (h1 - h0) - 2 * f - gg) * t * t + (2 * (h0 - h1) + f + gg) * t * t * t;
-  return std::isfinite(v) ? v : h0;
+  return std::isfinite((float)v) ? v : h0;
 }
 
 double profile_height(const Gradient* g, double d) {

@@ -187,11 +187,23 @@ std::vector<std::string> series_seeds() {
   };
 }
 
+// The editor's "edinfo" files: gradients with Line and Curve points.
+std::vector<std::string> edinfo_seeds() {
+  return {
+      "add_gradient 100.000000 200.000000 150.000000 200.000000\nadd_point 0 0.000000 0.000000\n"
+      "add_point 0 50.000000 0.000000\n",
+      "add_gradient 10 20 10 80\nadd_point 1 0 0\nadd_point 1 10 10\nadd_point 0 20 0\n"
+      "  add_gradient 5 5 5 5\nadd_point 1 0 3\n",
+      "add_point 1 0 0\nadd_gradientx 1 2 3 4\nadd_gradient 1 2 3\n# note\nadd_gradient 0 0 1e30 -1e30\n"
+      "add_point 2 -1e30 1e30\nadd_point 1 1e30 -1e30\n",
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings|track_files|series|tilemap_paint|pov_names FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings|track_files|series|tilemap_paint|pov_names|edinfo FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -211,6 +223,7 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "series") == 0) seeds = series_seeds();
   else if (strcmp(argv[1], "tilemap_paint") == 0) seeds = tilemap_paint_seeds();
   else if (strcmp(argv[1], "pov_names") == 0) seeds = {"@objects/rock-2.obj", "3barrels.qm", "a\"b\\c\x01.ppm", ".ppm"};
+  else if (strcmp(argv[1], "edinfo") == 0) seeds = edinfo_seeds();
   else if (!asset_seeds(argv[1], &seeds) && !net_seeds(argv[1], &seeds)) return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);

@@ -113,7 +113,7 @@ TEST_F(Input, ArrowsAndTheRightButtonMoveTheView) {
     EXPECT_EQ(key(a.code, 1), 1);
     EXPECT_EQ(editor_state.centre_x, x + a.dx);
     EXPECT_EQ(editor_state.centre_z, z + a.dz);
-    EXPECT_EQ(key(a.code, 0), 1);
+    EXPECT_EQ(key(a.code, 0), 0);  // a release is no key of the table
     EXPECT_EQ(editor_state.centre_x, x + a.dx);
   }
   // A right-button drag keeps the ground under the cursor.

@@ -1,0 +1,223 @@
+// The editor's speed on the sample track, in a 1024 x 768 view at Zoom 1
+// with the default brush: one application of each brush and of Snap,
+// Smooth with running sums against the whole-disc sums, a snapshot push and
+// an undo against a plain copy of their bytes, and the whole-grid brush on
+// the largest ground with the undo ring's peak bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "editor/brushes.h"
+#include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "editor/gradients.h"
+#include "editor/tool_settings.h"
+#include "editor/undo.h"
+#include "files/index.h"
+#include "files/paths.h"
+#include "files/util.h"
+#include "race/track.h"
+#include "terrain/ground_assets.h"
+#include "terrain/ground_fixture.h"
+#include "terrain/terrain_files.h"
+#include "ui/widgets.h"
+
+namespace {
+
+unsigned bench_texture(const char* name) {
+  static std::map<std::string, unsigned> ids;
+  auto found = ids.find(name);
+  if (found != ids.end()) return found->second;
+  unsigned id = (unsigned)ids.size() + 1;
+  ids[name] = id;
+  return id;
+}
+
+// The sample track's ground from the build tree, loaded once.
+Terrain* sample_track() {
+  static Terrain* terrain = nullptr;
+  if (terrain) return terrain;
+  static std::string home = std::string(VELMORA_BUILD_DIR) + "/bench-home";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  setenv("VL_HOME", VELMORA_BUILD_DIR, 1);
+  search_folders_reset_for_test();
+  file_index_reset_for_test();
+  ground_assets = {bench_texture, nullptr};
+  terrain = (Terrain*)calloc(1, sizeof(Terrain));
+  if (!terrain_load(terrain, "@quarnridge", GROUND_TEXTURE_COPY)) abort();
+  return terrain;
+}
+
+// The editor set up on the sample track with the default tools, the pointer
+// in the middle of the view and a shaped gradient selected.
+Terrain* editor_on_sample_track() {
+  Terrain* t = sample_track();
+  if (editor_state.terrain != t) {
+    track.folder_name = string_intern("quarnridge");
+    editor_track_load(t);
+  }
+  tool_settings_reset();
+  app_state.view_width = 1024;
+  app_state.view_height = 768;
+  pointer_x = 512;
+  pointer_y = 384;
+  editor_state.centre_x = editor_state.centre_z = t->world_size / 2;
+  if (!gradient_selected()) {
+    gradient_new();
+    Gradient* g = gradient_selected();
+    g->points.count = g->types.count = 0;
+    gradient_point_append(g, 0, 0, SEGMENT_CURVE);
+    gradient_point_append(g, 20, 6, SEGMENT_CURVE);
+    gradient_point_append(g, 50, 0, SEGMENT_LINE);
+  }
+  return t;
+}
+
+size_t samples(const Terrain* t) { return (size_t)t->size * t->size; }
+
+// The live heights back to the baseline, outside the timing, so that every
+// application has the same work to do.
+void heights_restore(benchmark::State& state, Terrain* t) {
+  state.PauseTiming();
+  memcpy(t->heights, editor_state.baseline, samples(t) * sizeof(float));
+  state.ResumeTiming();
+}
+
+void BM_BrushApplication(benchmark::State& state) {
+  Terrain* t = editor_on_sample_track();
+  editor_state.mode = (int)state.range(0);
+  editor_strength_slider.value = (double)state.range(1);
+  for (auto _ : state) {
+    heights_restore(state, t);
+    editor_state.stroke_x = editor_state.stroke_z = -1;
+    float c[2];
+    editor_cursor_world(c);
+    editor_state.smudge_x = c[0] + 5;
+    editor_state.smudge_z = c[1];
+    if (editor_state.mode == MODE_SNAP) {
+      editor_snap_apply();
+    } else {
+      editor_brush_apply();
+    }
+  }
+  state.SetLabel(EDITOR_MODE_CAPTIONS[editor_state.mode]);
+  memcpy(t->heights, editor_state.baseline, samples(t) * sizeof(float));
+  editor_state.undo_pending = 0;
+}
+BENCHMARK(BM_BrushApplication)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {3}})
+    ->Args({MODE_SMOOTH, 5})
+    ->Unit(benchmark::kMillisecond);
+
+// Smooth at Strength 5 summing the whole disc for every sample.
+void BM_SmoothWholeDisc(benchmark::State& state) {
+  Terrain* t = editor_on_sample_track();
+  editor_state.mode = MODE_SMOOTH;
+  editor_strength_slider.value = 5;
+  brush_smooth_whole_disc = 1;
+  for (auto _ : state) {
+    heights_restore(state, t);
+    editor_state.stroke_x = editor_state.stroke_z = -1;
+    editor_brush_apply();
+  }
+  brush_smooth_whole_disc = 0;
+  memcpy(t->heights, editor_state.baseline, samples(t) * sizeof(float));
+  editor_state.undo_pending = 0;
+}
+BENCHMARK(BM_SmoothWholeDisc)->Unit(benchmark::kMillisecond);
+
+void BM_UndoPush(benchmark::State& state) {
+  Terrain* t = editor_on_sample_track();
+  for (auto _ : state) {
+    editor_state.undo_pending = 1;
+    editor_undo_push();
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() *
+                          (int64_t)(editor_state.undo_ring.snapshot_bytes + samples(t) * sizeof(float)));
+}
+BENCHMARK(BM_UndoPush)->Unit(benchmark::kMillisecond);
+
+void BM_Undo(benchmark::State& state) {
+  Terrain* t = editor_on_sample_track();
+  for (auto _ : state) {
+    state.PauseTiming();
+    editor_state.undo_pending = 1;
+    editor_undo_push();
+    editor_state.undo_pending = 1;
+    editor_undo_push();
+    state.ResumeTiming();
+    editor_undo();
+  }
+  // The heights and the baseline, the shading and the normal map when there is one.
+  size_t bytes = samples(t) * (2 * sizeof(float) + 3 + (t->normal_map ? 3 : 0));
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
+}
+BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+
+// A plain copy of as many bytes as a push (range 0) or an undo (range 1)
+// moves, from the same places into the same places.
+void BM_CopyOfTheSameBytes(benchmark::State& state) {
+  Terrain* t = editor_on_sample_track();
+  size_t n = samples(t);
+  std::vector<float> heights(n), baseline(n);
+  std::vector<uint8_t> shading(n * 3), normals(t->normal_map ? n * 3 : 0);
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      memcpy(baseline.data(), t->heights, n * sizeof(float));
+      memcpy(heights.data(), t->heights, n * sizeof(float));
+      memcpy(shading.data(), t->shading, n * 3);
+      if (t->normal_map) memcpy(normals.data(), t->normal_map, n * 3);
+    } else {
+      memcpy(t->heights, heights.data(), n * sizeof(float));
+      memcpy(editor_state.baseline, heights.data(), n * sizeof(float));
+      memcpy(t->shading, shading.data(), n * 3);
+      if (t->normal_map) memcpy(t->normal_map, normals.data(), n * 3);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(state.range(0) == 0 ? "as a push" : "as an undo");
+}
+BENCHMARK(BM_CopyOfTheSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole-grid brush on the largest ground (n 12, 8193 samples a side) at
+// Zoom -3 and Radius 128, nine strokes, with the ring's peak bytes.
+void BM_WholeGridStrokeLargestGround(benchmark::State& state) {
+  TerrainPtr ground = ground_make(12, 1, [](int c, int r) { return (float)((c * 7 + r * 3) % 17); });
+  free(ground->shadows);
+  ground->shadows = nullptr;
+  Terrain* t = ground.get();
+  track.folder_name = string_intern("bench-largest");
+  editor_track_load(t);
+  tool_settings_reset();
+  editor_zoom_slider.value = -3;
+  editor_radius_slider.value = 128;
+  editor_strength_slider.value = 0;
+  app_state.view_width = 1024;
+  app_state.view_height = 768;
+  pointer_x = 512;
+  pointer_y = 384;
+  editor_state.mode = MODE_RAISE;
+  int strokes = 0;
+  for (auto _ : state) {
+    editor_undo_push_attempt();  // the press
+    editor_state.stroke_x = editor_state.stroke_z = -1;
+    editor_brush_apply();
+    editor_undo_push_attempt();  // the release
+    strokes++;
+  }
+  state.counters["strokes"] = strokes;
+  state.counters["ring_peak_MB"] = (double)editor_state.undo_ring.peak_bytes / 1e6;
+  state.counters["budget_MB"] = (double)undo_budget / 1e6;
+  state.counters["levels"] = editor_state.undo_ring.levels;
+  editor_track_free();
+}
+BENCHMARK(BM_WholeGridStrokeLargestGround)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
