@@ -287,6 +287,7 @@ void gradient_set_from_terrain() {
 
 float statue_angle_turned(float current, float wanted) {
   if (current >= 3.25f) return current;
+  if (wanted >= (float)PI) wanted -= (float)(2 * PI);  // into [-pi, pi)
   if (current <= (float)(-2 * PI)) return (float)(wanted - 4 * PI);
   return wanted;
 }

@@ -310,6 +310,20 @@ TEST_F(Gradients, CopyGoesTenFeetToTheSide) {
   EXPECT_EQ(profile(3), profile(2));
 }
 
+TEST(StatueAngle, ATurnWrapsIntoTheHalfOpenCircleAndKeepsUnturnedAndUprightStatues) {
+  struct {
+    float current, wanted, turned;
+  } cases[] = {
+      {0, 1, 1},
+      {0, PI, -PI},                   // pi itself is -pi
+      {2, -PI, -PI},
+      {3.25f, 1, 3.25f},              // unturned: stays
+      {-7, PI, -PI - 4 * PI},         // upright: the new angle less 4 pi
+      {(float)(-2 * PI), 0.5f, 0.5f - 4 * PI},
+  };
+  for (auto& c : cases) EXPECT_FLOAT_EQ(statue_angle_turned(c.current, c.wanted), c.turned) << c.current << " " << c.wanted;
+}
+
 TEST_F(Gradients, SnapToGradientPutsAStatueOnTheCircleOrTheLine) {
   load_flat();
   make(100, 100, 150, 100, {{0, 0, L}, {30, 0, L}, {50, 0, L}});
