@@ -277,7 +277,3 @@ RiderChoice rider_choice_current() {
           texture_variant_name(&bike_graphics_variants, &bike_texture_choice),
           texture_variant_name(&wheel_variants, &wheel_texture_choice)};
 }
-
-// Stand-in until the bike-setup screens land: the rider keeps the defaults it
-// was made with.
-void bike_setup_apply(Rider*) {}

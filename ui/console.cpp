@@ -18,6 +18,7 @@
 #include "ui/fonts.h"
 #include "ui/gui.h"
 #include "ui/gui_sink.h"
+#include "ui/menu_screens.h"
 #include "ui/widget_draw.h"
 #include "ui/widget_input.h"
 
@@ -186,3 +187,6 @@ void console_draw() {
   widget_text_draw(&console_state.field, 1, pen, scale, CONSOLE_WIDTH, 0, CONSOLE_CAPTION_SHARE);
   gui_end();
 }
+
+// Its one row, the command line, always has the focus.
+MenuScreen console_screen = {console_draw, console_input, nullptr, 0, {&console_state.field.rect, nullptr}, 1};

@@ -8,12 +8,12 @@
 #include "files/util.h"
 #include "race/race_state.h"
 #include "race/series.h"
-#include "render/projection.h"
 #include "ui/bike_setup.h"
 #include "ui/bindings.h"
 #include "ui/fonts.h"
 #include "ui/gui.h"
 #include "ui/gui_sink.h"
+#include "ui/menu_screens.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 #include "ui/widget_draw.h"
@@ -159,29 +159,7 @@ MenuButton standings_enter = {"Enter Next Event", RECT_NOT_DRAWN};
 MenuButton standings_practice = {"Practice Next Event", RECT_NOT_DRAWN};
 MenuButton standings_reset = {"Reset Points", RECT_NOT_DRAWN};
 
-bool key_is(ZentEventCode code, int key) { return menu_key_codes[key] != 0 && code == menu_key_codes[key]; }
-
-void screen_open(int id) {
-  menu_state.id = id;
-  menu_state.focus_row = 0;
-}
-
 int last_page() { return (series_count() - 1) / SERIES_PAGE_ENTRIES; }
-
-// Stand-in for the menus' common layout until it lands: the backdrop, the
-// 32-line area, the title box and two lines down the back button (row 0).
-void layout_begin(const char* title, MenuButton* back, GuiPen* pen, GuiScale* scale) {
-  const float W = view_half_width, H = view_half_height;
-  gui_sink.push();
-  gui_sink.identity();
-  gui_sink.translate(0, 0, -1);
-  gui_fill_rect(PAIR_FRAME.box, -W, -H, W, H);
-  gui_sink.pop();
-  gui_begin_menu(32, 0, -(1 + BORDER), pen, scale);
-  gui_label_box(title, PAIR_CAPTION.text, PAIR_CAPTION.box, BUTTON_WIDTH, 0);
-  gui_move(pen, 0, -2);
-  widget_button_draw(back, menu_state.focus_row == 0, *pen, *scale, BUTTON_WIDTH, 0);
-}
 
 void button_or_hidden(MenuButton* button, bool shown, int row, GuiPen pen, GuiScale scale, float width) {
   if (shown) widget_button_draw(button, menu_state.focus_row == row, pen, scale, width, 0);
@@ -217,7 +195,7 @@ void list_focus_move(int step) {
 void series_list_draw() {
   GuiPen pen;
   GuiScale scale;
-  layout_begin("Points Series", &list_back, &pen, &scale);
+  menu_layout_begin("Points Series", &list_back, &pen, &scale);
   gui_move(&pen, 0.33f, -2);
   button_or_hidden(&list_previous, series_menu.page > 0, 1, pen, scale, LIST_WIDTH);
   for (int k = 0; k < SERIES_PAGE_ENTRIES; k++) {
@@ -231,11 +209,11 @@ void series_list_draw() {
 }
 
 void series_list_key(ZentEventCode code) {
-  if (key_is(code, MENU_KEY_DOWN)) list_focus_move(1);
-  else if (key_is(code, MENU_KEY_UP)) list_focus_move(-1);
+  if (menu_is_key(code, MENU_KEY_DOWN)) list_focus_move(1);
+  else if (menu_is_key(code, MENU_KEY_UP)) list_focus_move(-1);
   const int row = menu_state.focus_row;
   if (row == 0) {
-    if (widget_activated(&list_back, code)) screen_open(MENU_MAIN);
+    if (widget_activated(&list_back, code)) menu_open(MENU_MAIN);
   } else if (row == 1) {
     if (widget_activated(&list_previous, code)) series_menu_page_set(series_menu.page - 1);
   } else if (row == SERIES_LIST_LAST_ROW) {
@@ -244,7 +222,7 @@ void series_list_key(ZentEventCode code) {
     MenuButton* entry = &series_menu.entries[row - 2];
     if (entry->caption && widget_activated(entry, code)) {
       series_state.selected = series_menu.page * SERIES_PAGE_ENTRIES + row - 2;
-      screen_open(MENU_STANDINGS);
+      menu_open(MENU_STANDINGS);
     }
   }
 }
@@ -288,7 +266,7 @@ void series_standings_draw() {
   const Series* series = series_at(series_state.selected);
   GuiPen pen;
   GuiScale scale;
-  layout_begin(series->title, &standings_back, &pen, &scale);
+  menu_layout_begin(series->title, &standings_back, &pen, &scale);
   const int focus = menu_state.focus_row;
   gui_move(&pen, 0, -ROW_PITCH);
   const ColourPair& green = focus == 1 ? PAIR_GREEN_BRIGHT : PAIR_GREEN_FAINT;
@@ -322,17 +300,17 @@ void series_standings_draw() {
 
 void series_standings_key(ZentEventCode code) {
   int& focus = menu_state.focus_row;
-  if (key_is(code, MENU_KEY_DOWN)) focus++;
-  if (key_is(code, MENU_KEY_UP)) focus--;
+  if (menu_is_key(code, MENU_KEY_DOWN)) focus++;
+  if (menu_is_key(code, MENU_KEY_UP)) focus--;
   focus = focus < 0 ? 0 : focus > 3 ? 3 : focus;
   SeriesState& s = series_state;
   switch (focus) {
     case 0:
-      if (widget_activated(&standings_back, code)) screen_open(MENU_SERIES);
+      if (widget_activated(&standings_back, code)) menu_open(MENU_SERIES);
       break;
     case 1:
       if (widget_activated(&standings_enter, code) && s.selected != s.current_series) {
-        screen_open(MENU_NONE);
+        menu_open(MENU_NONE);
         if (series_event_start()) {
           s.current_series = s.selected;
           s.current_event = series_at(s.selected)->completed;
@@ -341,7 +319,7 @@ void series_standings_key(ZentEventCode code) {
       break;
     case 2:
       if (widget_activated(&standings_practice, code)) {
-        screen_open(MENU_NONE);
+        menu_open(MENU_NONE);
         series_event_start();
       }
       break;
@@ -350,3 +328,22 @@ void series_standings_key(ZentEventCode code) {
         series_at(s.selected)->completed = 0;
   }
 }
+
+MenuScreen series_list_screen = {
+    series_list_draw, series_list_key, nullptr, 0,
+    {&list_back.rect,
+     &list_previous.rect,
+     &series_menu.entries[0].rect,  &series_menu.entries[1].rect,  &series_menu.entries[2].rect,
+     &series_menu.entries[3].rect,  &series_menu.entries[4].rect,  &series_menu.entries[5].rect,
+     &series_menu.entries[6].rect,  &series_menu.entries[7].rect,  &series_menu.entries[8].rect,
+     &series_menu.entries[9].rect,  &series_menu.entries[10].rect, &series_menu.entries[11].rect,
+     &series_menu.entries[12].rect, &series_menu.entries[13].rect, &series_menu.entries[14].rect,
+     &series_menu.entries[15].rect, &series_menu.entries[16].rect, &series_menu.entries[17].rect,
+     &series_menu.entries[18].rect, &series_menu.entries[19].rect,
+     &list_next.rect,
+     nullptr},
+    1};
+
+MenuScreen series_standings_screen = {
+    series_standings_draw, series_standings_key, nullptr, 0,
+    {&standings_back.rect, &standings_enter.rect, &standings_practice.rect, &standings_reset.rect, nullptr}, 1};
