@@ -66,7 +66,7 @@ void menu_key(ZentEventCode code) {
 }
 
 void menu_hover() {
-  if (menu_state.id < 0) return;
+  if (menu_state.id < 0 || control_learning.binding) return;
   if (pointer_x == pointer_seen_x && pointer_y == pointer_seen_y) return;
   pointer_seen_x = pointer_x;
   pointer_seen_y = pointer_y;

@@ -1,0 +1,297 @@
+// The paged chooser, New Race, Playback Race and Time Trial.
+#include "ui/race_menus.h"
+
+#include "app/options.h"
+#include "files/util.h"
+#include "ui/chooser.h"
+#include "ui/menu_fixture.h"
+
+namespace {
+
+struct RaceMenuTest : MenuTest {
+  std::vector<std::string> demo_names, demo_title_texts;
+  std::vector<const char*> demo_files, demo_titles;
+  DemoList saved_demos = demo_list;
+
+  void TearDown() override {
+    demo_list = saved_demos;
+    playback_list.page = 0;
+    run_options.lineup_rotation = 0;
+    console_clear();
+    MenuTest::TearDown();
+  }
+  void demos(int n, const char* first = nullptr) {
+    demo_names.clear(), demo_title_texts.clear(), demo_files.clear(), demo_titles.clear();
+    for (int i = 0; i < n; i++) {
+      demo_title_texts.push_back("demo" + std::to_string(i));
+      demo_names.push_back(i == 0 && first ? first : "demos/" + demo_title_texts.back() + ".vldemo");
+    }
+    for (int i = 0; i < n; i++) demo_files.push_back(demo_names[i].c_str()), demo_titles.push_back(demo_title_texts[i].c_str());
+    demo_list.demo_files = demo_files.data();
+    demo_list.demo_titles = demo_titles.data();
+    demo_list.count = n;
+    playback_list.page = 0;
+  }
+  static void all_gates(int code) {
+    for (MenuChoice& g : gate_choices) g.selected = code;
+  }
+  static void open_track_chooser() {
+    at(MENU_NEW_RACE, 2);
+    press(KEY_ENTER);
+  }
+};
+
+TEST_F(RaceMenuTest, TheChooserPagesTwentyOptionsAtATimeAndPicksOrCancels) {
+  tracks(25);
+  open_track_chooser();
+  EXPECT_EQ(menu_state.id, MENU_CHOOSER);
+  EXPECT_EQ(menu_state.focus_row, 0);
+  EXPECT_EQ(paged_chooser.return_id, MENU_NEW_RACE);
+  EXPECT_STREQ(paged_chooser.title, "Choose Track");
+  EXPECT_STREQ(paged_chooser.list.entries[19].caption, "Track 20");
+  at(MENU_CHOOSER, 22);
+  press(KEY_ENTER);  // Next Page
+  EXPECT_EQ(paged_chooser.list.page, 1);
+  EXPECT_STREQ(paged_chooser.list.entries[4].caption, "Track 25");
+  EXPECT_EQ(paged_chooser.list.entries[5].caption, nullptr);
+  at(MENU_CHOOSER, 6);  // entry 4 of page 1: the 25th option
+  press(KEY_DOWN);
+  EXPECT_EQ(menu_state.focus_row, 22) << "past the empty entries onto Next Page";
+  press(KEY_UP);
+  EXPECT_EQ(menu_state.focus_row, 6) << "and back onto the last entry";
+  press(KEY_ENTER);
+  EXPECT_EQ(track_choice.selected, 24);
+  EXPECT_EQ(menu_state.id, MENU_NEW_RACE);
+  EXPECT_EQ(menu_state.focus_row, 0);
+
+  // Cancel keeps the selection; the chooser opens again on page 0.
+  open_track_chooser();
+  EXPECT_EQ(paged_chooser.list.page, 0);
+  at(MENU_CHOOSER, 5);
+  press(KEY_UP);
+  press(KEY_UP);
+  press(KEY_UP);
+  press(KEY_UP);
+  press(KEY_UP);
+  EXPECT_EQ(menu_state.focus_row, 0);
+  press(KEY_ENTER);
+  EXPECT_EQ(menu_state.id, MENU_NEW_RACE);
+  EXPECT_EQ(track_choice.selected, 24);
+
+  // A last page of 3 options: Down from the third reaches Next Page, which stays on the page.
+  tracks(23);
+  open_track_chooser();
+  at(MENU_CHOOSER, 22);
+  press(KEY_ENTER);
+  ASSERT_EQ(paged_chooser.list.page, 1);
+  at(MENU_CHOOSER, 4);
+  press(KEY_DOWN);
+  EXPECT_EQ(menu_state.focus_row, 22);
+  press(KEY_ENTER);
+  EXPECT_EQ(paged_chooser.list.page, 1);
+  at(MENU_CHOOSER, 1);
+  press(KEY_ENTER);
+  press(KEY_ENTER);
+  EXPECT_EQ(paged_chooser.list.page, 0) << "Prev Page stops at the first page";
+}
+
+TEST_F(RaceMenuTest, AnEmptyChoiceOpensAnEmptyChooserThatOnlyCancelsAndPages) {
+  tracks(0);
+  open_track_chooser();
+  ASSERT_EQ(menu_state.id, MENU_CHOOSER);
+  for (const MenuButton& e : paged_chooser.list.entries) EXPECT_EQ(e.caption, nullptr);
+  at(MENU_CHOOSER, 1);
+  press(KEY_DOWN);
+  EXPECT_EQ(menu_state.focus_row, 22);
+  press(KEY_ENTER);
+  EXPECT_EQ(paged_chooser.list.page, 0);
+  press(KEY_UP);
+  EXPECT_EQ(menu_state.focus_row, 1);
+  // Enter on an empty entry's row (only reachable by hand) picks nothing.
+  int calls = 0;
+  static int* seen;
+  seen = &calls;
+  paged_chooser.pick = [](int) { (*seen)++; };
+  at(MENU_CHOOSER, 5);
+  menu_key(KEY_ENTER);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(menu_state.id, MENU_CHOOSER);
+}
+
+TEST_F(RaceMenuTest, AChoiceRowOpensTheChooserOnlyOnAClickInsideIt) {
+  at(MENU_NEW_RACE, 2);
+  draw();
+  ScreenRect r = track_choice.rect;
+  pointer_x = r.x1 + 40, pointer_y = (r.y0 + r.y1) / 2;
+  press(KEY_CLICK);
+  EXPECT_EQ(menu_state.id, MENU_NEW_RACE) << "outside the row";
+  EXPECT_EQ(track_choice.selected, 0);
+  pointer_x = r.x0, pointer_y = (r.y0 + r.y1) / 2;
+  press(KEY_CLICK);
+  EXPECT_EQ(menu_state.id, MENU_NEW_RACE) << "on its edge: not strictly inside";
+  pointer_x = r.x0 + 1;
+  press(KEY_CLICK);
+  EXPECT_EQ(menu_state.id, MENU_CHOOSER);
+  // Down onto a choice hands it the Down, which does not change it.
+  at(MENU_NEW_RACE, 3);
+  int skill = skill_choice.selected;
+  press(KEY_DOWN);
+  EXPECT_EQ(menu_state.focus_row, 4);
+  EXPECT_EQ(skill_choice.selected, skill);
+  press(KEY_RIGHT);
+  EXPECT_EQ(skill_choice.selected, skill + 1);
+}
+
+TEST_F(RaceMenuTest, NewRaceStartsTheRaceOfTheGatesAndRotatesTheLineupForTheNext) {
+  all_gates(LINEUP_EMPTY);
+  gate_choices[0].selected = LINEUP_HUMAN;
+  gate_choices[1].selected = LINEUP_ROBOT;
+  gate_choices[39].selected = LINEUP_ROBOT_250;
+  minutes_slider.value = 2, laps_slider.value = 3, record_choice.selected = 1, skill_choice.selected = 2;
+  run_options.lineup_rotation = 1;
+  at(MENU_NEW_RACE, 1);
+  press(KEY_ENTER);
+  EXPECT_EQ(menu_state.id, MENU_NONE);
+  EXPECT_EQ(disconnects(), 1) << "the server left first";
+  ASSERT_EQ(restarts().size(), 1u);
+  const RestartCall& c = restarts()[0];
+  ASSERT_EQ(c.lineup.size(), size_t(RACE_SLOTS));
+  EXPECT_EQ(c.lineup[0], LINEUP_HUMAN);
+  EXPECT_EQ(c.lineup[1], LINEUP_ROBOT);
+  EXPECT_EQ(c.lineup[39], LINEUP_ROBOT_250);
+  for (int i = 40; i < RACE_SLOTS; i++) EXPECT_EQ(c.lineup[i], 0);
+  EXPECT_EQ(c.play_demo, 0);
+  EXPECT_EQ(c.record_demo, 1);
+  EXPECT_EQ(c.duration, 15360);
+  EXPECT_EQ(c.laps, 3);
+  EXPECT_EQ(c.skill, 2);
+  // The next start's lineup: every gate one slot on; gate 40's robot moved past the gates.
+  EXPECT_EQ(gate_choices[0].selected, LINEUP_EMPTY);
+  EXPECT_EQ(gate_choices[1].selected, LINEUP_HUMAN);
+  EXPECT_EQ(gate_choices[2].selected, LINEUP_ROBOT);
+  EXPECT_EQ(app_state.lineup[40], LINEUP_ROBOT_250);
+
+  // A negative rotation turns the other way; Minutes 0 is a race of laps alone.
+  run_options.lineup_rotation = -1;
+  minutes_slider.value = 0;
+  at(MENU_NEW_RACE, 1);
+  press(KEY_ENTER);
+  ASSERT_EQ(restarts().size(), 2u);
+  EXPECT_EQ(restarts()[1].duration, 0);
+  EXPECT_EQ(restarts()[1].lineup[1], LINEUP_HUMAN);
+  EXPECT_EQ(gate_choices[0].selected, LINEUP_HUMAN);
+  EXPECT_EQ(gate_choices[1].selected, LINEUP_ROBOT);
+  int lineup[RACE_SLOTS];
+  for (int i = 0; i < RACE_SLOTS; i++) lineup[i] = i;
+  lineup_rotate(lineup, RACE_SLOTS, -161);
+  EXPECT_EQ(lineup[0], 1);
+  EXPECT_EQ(lineup[159], 0);
+  EXPECT_EQ(race_minutes_ticks(2), 15360);
+  EXPECT_EQ(race_minutes_ticks(0.5), 3840);
+
+  // All gates empty still starts a race, with an empty lineup.
+  all_gates(LINEUP_EMPTY);
+  at(MENU_NEW_RACE, 1);
+  press(' ');
+  ASSERT_EQ(restarts().size(), 3u);
+  for (int code : restarts()[2].lineup) EXPECT_EQ(code, 0);
+}
+
+TEST_F(RaceMenuTest, TimeTrialStartsWithoutALineup) {
+  skill_choice.selected = 1;
+  at(MENU_TIME_TRIAL, 1);
+  press(KEY_KP_ENTER);
+  EXPECT_EQ(menu_state.id, MENU_NONE);
+  EXPECT_EQ(disconnects(), 1);
+  ASSERT_EQ(restarts().size(), 1u);
+  const RestartCall& c = restarts()[0];
+  EXPECT_TRUE(c.lineup.empty());
+  EXPECT_EQ(c.play_demo, 0);
+  EXPECT_EQ(c.record_demo, 0);
+  EXPECT_EQ(c.duration, 0);
+  EXPECT_EQ(c.laps, 1000);
+  EXPECT_EQ(c.skill, 1);
+  // The Track row is the New Race one, through the same chooser.
+  at(MENU_TIME_TRIAL, 2);
+  press(KEY_ENTER);
+  EXPECT_EQ(menu_state.id, MENU_CHOOSER);
+  EXPECT_EQ(paged_chooser.choice, &track_choice);
+  EXPECT_EQ(paged_chooser.return_id, MENU_TIME_TRIAL);
+}
+
+TEST_F(RaceMenuTest, PlaybackPlaysOrRacesAgainstADemo) {
+  demos(3, "demos/default.vldemo");
+  all_gates(LINEUP_EMPTY);
+  record_choice.selected = 1;
+  // Playback only: every slot from the demo, nothing recorded.
+  at(MENU_PLAYBACK, 4);  // the second demo
+  press(KEY_ENTER);
+  ASSERT_EQ(restarts().size(), 1u);
+  EXPECT_EQ(restarts()[0].demo_path, "@demos/demo1.vldemo");
+  EXPECT_EQ(restarts()[0].play_demo, 1);
+  EXPECT_EQ(restarts()[0].record_demo, 0);
+  EXPECT_EQ(restarts()[0].duration, 0);
+  EXPECT_EQ(restarts()[0].laps, 10);
+  for (int code : restarts()[0].lineup) EXPECT_EQ(code, 0);
+  EXPECT_EQ(app_state.demo_path, nullptr) << "only for the restart";
+  EXPECT_EQ(menu_state.id, MENU_NONE);
+  EXPECT_EQ(disconnects(), 1);
+
+  // Race Against: the first "Human" gate's slot is the player's, and the race records.
+  playback_mode_choice.selected = 1;
+  gate_choices[6].selected = LINEUP_HUMAN;
+  gate_choices[9].selected = LINEUP_HUMAN;
+  at(MENU_PLAYBACK, 5);
+  press(KEY_ENTER);
+  ASSERT_EQ(restarts().size(), 2u);
+  EXPECT_EQ(restarts()[1].lineup[6], LINEUP_HUMAN);
+  EXPECT_EQ(restarts()[1].lineup[9], 0);
+  EXPECT_EQ(restarts()[1].record_demo, 1);
+  // No "Human" gate: slot 0.
+  all_gates(LINEUP_EMPTY);
+  at(MENU_PLAYBACK, 5);
+  press(KEY_ENTER);
+  EXPECT_EQ(restarts()[2].lineup[0], LINEUP_HUMAN);
+  // Against the file recording would overwrite: recording off, with a message.
+  console_clear();
+  at(MENU_PLAYBACK, 3);
+  press(KEY_ENTER);
+  ASSERT_EQ(restarts().size(), 4u);
+  EXPECT_EQ(restarts()[3].demo_path, "@demos/default.vldemo");
+  EXPECT_EQ(restarts()[3].record_demo, 0);
+  EXPECT_STREQ(console_ring.lines[0], "Can't record and play from same file - recording disabled");
+}
+
+TEST_F(RaceMenuTest, PlaybackPagesByTheChooserRules) {
+  demos(22);
+  at(MENU_PLAYBACK, 0);
+  draw();
+  EXPECT_STREQ(playback_list.entries[19].caption, "demo19");
+  at(MENU_PLAYBACK, 23);
+  press(KEY_ENTER);
+  EXPECT_EQ(playback_list.page, 1);
+  EXPECT_STREQ(playback_list.entries[1].caption, "demo21");
+  EXPECT_EQ(playback_list.entries[2].caption, nullptr);
+  at(MENU_PLAYBACK, 4);  // the second entry of the last page
+  press(KEY_DOWN);
+  EXPECT_EQ(menu_state.focus_row, 23);
+  press(KEY_ENTER);
+  EXPECT_EQ(playback_list.page, 1) << "Next Page on the last page leaves it";
+  at(MENU_PLAYBACK, 1);
+  press(KEY_RIGHT);
+  EXPECT_EQ(playback_mode_choice.selected, 1);
+  press(KEY_DOWN);  // onto Prev Page
+  press(KEY_ENTER);
+  EXPECT_EQ(playback_list.page, 0);
+  at(MENU_PLAYBACK, 3 + 19);
+  press(KEY_ENTER);
+  ASSERT_EQ(restarts().size(), 1u);
+  EXPECT_EQ(restarts()[0].demo_path, "@demos/demo19.vldemo");
+  // No demos at all: Down from Prev Page goes to Next Page.
+  demos(0);
+  at(MENU_PLAYBACK, 2);
+  press(KEY_DOWN);
+  EXPECT_EQ(menu_state.focus_row, 23);
+}
+
+}  // namespace
