@@ -449,7 +449,7 @@ void hud_rider_panel(int slot) {
   gui_sink.translate(-W, -H, -1);
   gui_sink.scale(H / lines, H / lines, H / lines);
   float across = 2 * W * lines / H;
-  gui_sink.rect(0, 0.5f, 1, 0.5f, 0, 0, across, 1, 1);
+  gui_fill_rect({0, 0.5f, 1, 0.5f}, 0, 0, across, 1);
   gui_sink.push();
   gui_sink.translate((across - text_width(panel.strip)) * 0.5f, 0, 0);
   text_draw(1, 1, 1, 1, panel.strip, DATA_TEXT);

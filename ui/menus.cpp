@@ -82,7 +82,7 @@ void menu_frame() {
   gui_sink.push();
   gui_sink.identity();
   gui_sink.translate(0, 0, -1);
-  gui_sink.rect(c.r, c.g, c.b, c.a, -W, -H, W, H, 1);
+  gui_fill_rect(c, -W, -H, W, H);
   gui_sink.pop();
   build_stamp_draw();
 }

@@ -244,7 +244,9 @@ void splash_draw(const char* message) {
   hud_sink.flat_state();
   gui_sink.push();
   gui_sink.translate(0, 0, -1);
-  gui_sink.rect(0, 0, 0, 1, -W, -H, W, H, 0);
+  const float black[4] = {0, 0, 0, 1};
+  const float window[1][4] = {{-W, -H, W, H}};
+  gui_sink.rects(black, window, 1, 0);
   // The 2:1 title covers the window, cropped at the sides or at top and bottom.
   if (W > 2 * H)
     textured_quad(hud_textures.title, -W, W / 2, W, -W / 2);

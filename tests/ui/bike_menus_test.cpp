@@ -275,8 +275,9 @@ TEST_F(BikeMenuTest, AMovingBikeRefusesTheSetupAndTheMessageComesForARefusalSoon
     main_loop.app_time = c.second;
     bike_setup_apply(local);
     EXPECT_EQ(console_ring.next, c.messages_after_second) << c.second - c.first << " s apart";
-    if (c.messages_after_second)
+    if (c.messages_after_second) {
       EXPECT_STREQ(console_ring.lines[0], "Settings not applied.  Mechanic can't keep up error.");
+    }
     EXPECT_EQ(setup_refused_at, c.second);
   }
   // Just under the limit it is applied.

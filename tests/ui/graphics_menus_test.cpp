@@ -63,8 +63,12 @@ TEST_F(GraphicsMenuTest, EachPresetButtonSetsItsColumnAndNamesTheBox) {
     press(KEY_ENTER);
     EXPECT_EQ(menu_state.id, MENU_GRAPHICS) << "a preset changes the settings only";
     for (const GraphicsPresetRow& row : GRAPHICS_PRESETS) {
-      if (row.slider) EXPECT_EQ(row.slider->value, double(float(row.values[p]))) << row.slider->caption;
-      if (row.choice) EXPECT_EQ(row.choice->selected, int(row.values[p])) << row.choice->caption;
+      if (row.slider) {
+        EXPECT_EQ(row.slider->value, double(float(row.values[p]))) << row.slider->caption;
+      }
+      if (row.choice) {
+        EXPECT_EQ(row.choice->selected, int(row.values[p])) << row.choice->caption;
+      }
     }
     EXPECT_EQ(graphics_preset_matching(), p);
     EXPECT_STREQ(graphics_preset_name(), names[p]);

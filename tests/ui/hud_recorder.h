@@ -96,9 +96,10 @@ struct HudRecording {
       const float s[16] = {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
       current()->multiply(s);
     };
-    gui_sink.rect = [](float r, float g, float b, float a, float x0, float y0, float x1, float y1, int blended) {
+    gui_sink.rects = [](const float c[4], const float (*q)[4], int count, int blended) {
       HudRecording* rec = current();
-      rec->rects.push_back({{r, g, b, a}, rec->apply(x0, y0), rec->apply(x1, y1), blended});
+      for (int i = 0; i < count; i++)
+        rec->rects.push_back({{c[0], c[1], c[2], c[3]}, rec->apply(q[i][0], q[i][1]), rec->apply(q[i][2], q[i][3]), blended});
     };
     gui_sink.text_state = [](unsigned) { current()->text_open = true; };
     gui_sink.glyphs = [](const GuiGlyphBatch* batch) {
