@@ -1,7 +1,9 @@
 // The built game on the test display, in a home folder of its own, without
 // and with the message thread: it starts on the sample track, runs frames,
 // and ends in order on SIGTERM or on the window's close button, writing its
-// settings safely.
+// settings safely; and played from its own window with keys typed by
+// xdotool: a race started from the menus, a setting changed, the game quit
+// from the exit screen.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/image_files.h"
 #include "support/testing.h"
 
 namespace {
@@ -41,6 +44,7 @@ struct Xlib {
   Status (*send_event)(Display*, Window, Bool, long, XEvent*) = nullptr;
   int (*flush)(Display*) = nullptr;
   int (*free)(void*) = nullptr;
+  XImage* (*get_image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
 
   template <typename F>
   void get(F* f, const char* name) {
@@ -58,6 +62,7 @@ struct Xlib {
     get(&send_event, "XSendEvent");
     get(&flush, "XFlush");
     get(&free, "XFree");
+    get(&get_image, "XGetImage");
   }
   ~Xlib() {
     if (library) dlclose(library);
@@ -370,6 +375,131 @@ TEST(SettingsAcceptanceTest, AHandEditedFileIsReadByTheRulesAndReplacedWhole) {
   ASSERT_EQ(stat(config_path.c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);
   EXPECT_FALSE(std::filesystem::exists(game.velmora_home + "config.tmp"));
+}
+
+// The whole display as RGB rows from the bottom up, saved as
+// build/render_frames/<name>; empty when it cannot be read.
+std::vector<uint8_t> display_shot(const char* name, int* width, int* height) {
+  Xlib x;
+  std::vector<uint8_t> out;
+  if (!x.library || !x.get_image) return out;
+  Display* display = x.open_display(nullptr);
+  if (!display) return out;
+  Window root = x.default_root(display);
+  XWindowAttributes a;
+  x.get_attributes(display, root, &a);
+  XImage* image = x.get_image(display, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  if (image && image->bits_per_pixel == 32) {
+    *width = a.width, *height = a.height;
+    out.resize(size_t(a.width) * size_t(a.height) * 3);
+    for (int y = 0; y < a.height; y++)
+      for (int xx = 0; xx < a.width; xx++) {
+        const uint8_t* p = reinterpret_cast<uint8_t*>(image->data) + y * image->bytes_per_line + xx * 4;
+        uint8_t* q = &out[(size_t(a.height - 1 - y) * size_t(a.width) + size_t(xx)) * 3];
+        q[0] = p[2], q[1] = p[1], q[2] = p[0];  // BGRX
+      }
+    std::string dir = std::string(VELMORA_BUILD_DIR) + "/render_frames";
+    mkdir(dir.c_str(), 0755);
+    image_write_png_rgb((dir + "/" + name).c_str(), out.data(), a.width, a.height);
+  }
+  if (image) image->f.destroy_image(image);
+  x.close_display(display);
+  return out;
+}
+
+// Keys typed into the focused window, a pause after each.
+void type_keys(const char* keys) {
+  std::string command = std::string("xdotool key --delay 350 ") + keys;
+  ASSERT_EQ(system(command.c_str()), 0) << command;
+  usleep(400000);
+}
+
+// Red needle pixels in the bottom-right corner, where the dial stands.
+int needle_pixels(const std::vector<uint8_t>& px, int w, int h) {
+  int n = 0;
+  for (int y = 0; y < h / 4; y++)
+    for (int x = w - w / 4; x < w; x++) {
+      const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+      n += p[0] > 150 && p[1] < 50 && p[2] < 50;
+    }
+  return n;
+}
+
+// A display server of the test's own, 1024 x 768, so that the keys and the
+// pointer reach the game alone while other tests' windows come and go; the
+// test's DISPLAY points at it for its lifetime.
+struct PrivateDisplay {
+  pid_t server = -1;
+  std::string name;
+  std::string saved = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  PrivateDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server = fork();
+    if (server == 0) {
+      close(fds[0]);
+      int none = open("/dev/null", O_WRONLY);
+      dup2(none, 1);
+      dup2(none, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    ssize_t n = read(fds[0], number, sizeof number - 1);  // the server writes its number once it is ready
+    close(fds[0]);
+    if (n <= 0) return;
+    name = ":" + std::string(number, strcspn(number, "\n"));
+    setenv("DISPLAY", name.c_str(), 1);
+  }
+  ~PrivateDisplay() {
+    if (saved.empty())
+      unsetenv("DISPLAY");
+    else
+      setenv("DISPLAY", saved.c_str(), 1);
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+  }
+};
+
+TEST(PlayAcceptanceTest, ARaceFromTheMenusASettingChangedAndQuitFromTheExitScreen) {
+  ASSERT_EQ(system("command -v xdotool >/dev/null"), 0) << "xdotool is one of the set-up's packages";
+  PrivateDisplay display;
+  ASSERT_FALSE(display.name.empty()) << "no display server of our own";
+  // The pointer parked in a corner: one that moved over a row would focus it.
+  ASSERT_EQ(system("xdotool mousemove 0 0"), 0);
+  Game game;
+  game.start({"--nosound"}, false);
+  ASSERT_TRUE(game.wait_for("] GL_EXTENSIONS: ")) << game.log();
+  usleep(1500000);
+  int w = 0, h = 0;
+  display_shot("play_title.png", &w, &h);
+  type_keys("Return Down Return");  // New Race, Start
+  ASSERT_TRUE(game.wait_for("MB texture memory used")) << game.log();
+  usleep(700000);
+  std::vector<uint8_t> race = display_shot("play_race_start.png", &w, &h);
+  ASSERT_FALSE(race.empty());
+  EXPECT_GT(needle_pixels(race, w, h), 20) << "the HUD's dial and needle";
+  usleep(800000);
+  display_shot("play_race.png", &w, &h);
+  type_keys("Escape Down Down Down Down Down Down Return");  // Graphics/Sound Setup
+  type_keys("Down Down Down Down Down Down Down Down Down Down Right");  // Field Of View + 1
+  display_shot("play_graphics.png", &w, &h);
+  type_keys("Escape Escape Down Down Down Down Down Down Down Down Return");  // Quit
+  display_shot("play_exit.png", &w, &h);
+  ASSERT_TRUE(game.running()) << "the exit screen waits for a key";
+  type_keys("space");
+  double seconds;
+  EXPECT_EQ(game.wait_exit(&seconds), 0);
+  EXPECT_LT(seconds, 8.0);
+  // The settings file: the field of view one step on, everything else as a fresh home writes it.
+  std::string want;
+  for (std::string line : lines_of(golden_settings())) want += (line == "fov=110.000000" ? "fov=111.000000" : line) + "\n";
+  expect_lines(file_read_all(game.velmora_home + "config"), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(App, AcceptanceTest, ::testing::Values(false, true),
