@@ -99,6 +99,9 @@ struct Acceptance : SceneGl {
         rider_set_throttle(rider(s), 0.45f + 0.05f * float(s % 3));
         rider_set_steer(rider(s), 0);
         rider_set_dab(rider(s), 0);
+        // The restart gave the local rider the menus' setup, whose Dab When
+        // Stopped would put a foot down at these low speeds: none here.
+        rider_set_auto_dab(rider(s), 0);
       }
       race_step();
     }
