@@ -289,11 +289,15 @@ ArtImage title_image() {
       image_set(&im, x, y, c);
     }
   if (art_text_open(true, false)) {
-    int w = art_text_width(84, "VELMORA");
-    art_text_draw(&im, (512 - w) / 2 + 4, 124, 84, "VELMORA", rgba(0, 0, 0, 160));
-    art_text_draw(&im, (512 - w) / 2, 120, 84, "VELMORA", rgba(255, 255, 255));
+    // A 4:3 window shows the middle two thirds of the width: the name fits
+    // in it with a margin on both sides.
+    int size = 84;
+    while (size > 24 && art_text_width(size, "VELMORA") > 512 * 9 / 16) size--;
+    int w = art_text_width(size, "VELMORA");
+    art_text_draw(&im, (512 - w) / 2 + 3, 123, size, "VELMORA", rgba(0, 0, 0, 160));
+    art_text_draw(&im, (512 - w) / 2, 120, size, "VELMORA", rgba(255, 255, 255));
     int w2 = art_text_width(20, "dirt-bike racing");
-    art_text_draw(&im, (512 - w2) / 2, 152, 20, "dirt-bike racing", rgba(255, 230, 200));
+    art_text_draw(&im, (512 - w2) / 2, 148, 20, "dirt-bike racing", rgba(255, 230, 200));
     art_text_close();
   }
   return im;
