@@ -23,6 +23,8 @@
 #include "ui/bike_setup.h"
 #include "ui/console.h"
 #include "ui/console_keys.h"
+#include "ui/hud.h"
+#include "ui/overlay.h"
 #include "ui/settings.h"
 #include "ui/trackinfo.h"
 
@@ -84,17 +86,17 @@ int savetrackinfo(const char*, const char*) {
 
 int renderstats(const char*, const char*) {
   run_options.show_render_stats = 1;
-  // Stand-in: the race overlay's running maxima of the render statistics
-  // are zeroed here once the overlay keeps them.
+  render_maxima_reset();
   return 1;
 }
 
 int togglespy(const char*, const char*) { return toggle(&spy, "Spy mode"); }
 
 int togglegraph(const char*, const char*) {
-  // Stand-in: the riding HUD's show_telemetry switch joins this one once
-  // the HUD lands; the race step samples the trace while it is on.
-  return toggle(&suspension_trace.on, "Suspension graph");
+  // The race step samples the trace while the HUD shows its graphs.
+  toggle(&show_telemetry, "Suspension graph");
+  suspension_trace.on = show_telemetry;
+  return 1;
 }
 
 int bbopt(const char* arguments, const char*) {

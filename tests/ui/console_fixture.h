@@ -27,6 +27,8 @@
 #include "support/temp_home.h"
 #include "ui/bindings.h"
 #include "ui/console.h"
+#include "ui/hud.h"
+#include "ui/overlay.h"
 #include "ui/settings.h"
 
 enum : ZentEventCode {
@@ -75,6 +77,8 @@ struct ConsoleTest : ::testing::Test {
     free_camera = {};
     keycam_mode = 0;
     suspension_trace.on = 0;
+    show_telemetry = 0;
+    render_maxima_reset();
     track_reload_requested = 0;
     run_options.show_render_stats = 0;
     for (int& h : frame_timing.histogram) h = 0;

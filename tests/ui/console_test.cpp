@@ -9,8 +9,11 @@
 #include "console_fixture.h"
 #include "sound/engine_profile.h"
 #include "sound/engine_synth.h"
+#include "support/physics_harness.h"
 #include "ui/bike_setup.h"
 #include "ui/console_keys.h"
+#include "ui/hud.h"
+#include "ui/overlay.h"
 
 namespace {
 
@@ -63,6 +66,7 @@ TEST_F(ConsoleTest, CommandsAnswerByTheirMatchingRule) {
       {"/frob", 0, {}},
       {"/", 0, {}},
   };
+  render_maxima.decals = 7;
   for (const auto& c : cases) {
     int answer = -1;
     EXPECT_EQ(run(c.line, &answer), c.messages) << c.line;
@@ -73,8 +77,10 @@ TEST_F(ConsoleTest, CommandsAnswerByTheirMatchingRule) {
   EXPECT_EQ(draw_time, 1);
   EXPECT_EQ(draw_ping, 0);
   EXPECT_EQ(keycam_mode, 1);
-  EXPECT_EQ(suspension_trace.on, 1);
+  EXPECT_EQ(show_telemetry, 1);
+  EXPECT_EQ(suspension_trace.on, 1) << "sampled while the graphs show";
   EXPECT_EQ(run_options.show_render_stats, 1);
+  EXPECT_EQ(render_maxima.decals, 0) << "renderstats starts the maxima afresh";
   EXPECT_EQ(billboard_optimize_lookahead, 12);
   EXPECT_FLOAT_EQ(map_scale, 2);
   EXPECT_EQ(message_lines, 9);
@@ -354,10 +360,17 @@ TEST_F(ConsoleTest, AFailedSetupWriteKeepsTheEarlierFile) {
 }
 
 TEST_F(ConsoleTest, ReadsetupSkipsLinesWithoutAKeyAndTakesOffLineEnds) {
-  home.write("setups/s", "junk line\nstability=40\r\n");
-  place_rider(0, RIDER_LOCAL);
+  // A standing local rider takes the setup at once. The harness's first
+  // start takes a home of its own: the setup goes into one made after it.
+  PhysicsHarness harness{5, 2};
+  Rider* local = harness.add_rider(0, "450sxf(2013)", 20, 20, 0, RIDER_LOCAL);
+  rider_set_velocity(local, 0, 0, 0);
+  TempHome setups{false};
+  setups.write("setups/s", "junk line\nstability=40\r\nleveling=55\n");
   EXPECT_EQ(run("/readsetup s"), Lines{"Setup updated"});
   EXPECT_DOUBLE_EQ(stability_slider.value, 40);
+  EXPECT_FLOAT_EQ(local->leveling, 55);
+  harness.remove_rider(0);
 }
 
 struct NamedemoTest : ConsoleTest {
