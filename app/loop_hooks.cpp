@@ -17,6 +17,7 @@
 #include "race/race_restart.h"
 #include "race/race_step.h"
 #include "race/track.h"
+#include "robots/lines.h"
 
 void frame_clear_default(float width, float height, float fov_degrees) {
   glViewport(0, 0, static_cast<int>(width), static_cast<int>(height));
@@ -55,6 +56,7 @@ LoopHooks loop_hooks_default() {
   hooks.editor_step = editor_step;
   hooks.editor_key = editor_key;
   hooks.editor_draw = editor_draw;
+  hooks.robot_lines_release = robot_lines_release;
   return hooks;
 }
 
