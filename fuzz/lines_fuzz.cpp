@@ -1,7 +1,7 @@
 // Fuzzes the lines file reader: a lines file from a modder or a damaged home
 // folder, read into a store of 3 first-lap and 2 normal-lap rows. Whatever
 // it holds, the store keeps only lines the game could have written, and the
-// prune and the plan run over them without fault.
+// prune and the best lap of one cost type run over them without fault.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The prune compares every step with every step: keep it to small stores.
   if (samples < 4000) robot_lines_prune();
-  robot_lines_plan();
+  if (samples > 0) robot_lines_optimise(line_plan, (int)(size % 4));
   line_store_free();
   return 0;
 }
