@@ -2,7 +2,7 @@
 // but this program, the same bytes on every run:
 //   velmora_databuild data <output folder> <staging folder>
 //   velmora_databuild digest <archive> <header>
-//   velmora_databuild course    (what the sample track's course is)
+//   velmora_databuild course    (what the sample track's course is, and its lap times)
 //   velmora_databuild centreline <folder>   (a track's centre line, every foot)
 // The steps run in table order; the packing step comes last.
 #include <cstdio>
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     Course course;
     course_quarnridge(&course, (float)(1 << (TRACK_N + 1)) * TRACK_SPACING);
     fputs(track_course_facts(&course).c_str(), stdout);
+    fputs(track_lap_facts(&course, TRACK_N).c_str(), stdout);
     return 0;
   }
   if (argc == 3 && strcmp(argv[1], "centreline") == 0) {

@@ -208,11 +208,22 @@ std::string track_course_facts(const Course* course) {
 
 namespace {
 
-// Every file of one track folder from its course, packed into one archive.
-int track_folder_build(DataBuild* build, Course& course, int n, const std::string& archive) {
-  const int size = (1 << (n + 1)) + 1;
-  TrackFiles files = {build, course.folder, archive};
+// A track's ground as the game loads it, the heights quantised as the
+// height file stores them, with its shading and shadows when asked for, and
+// its tiles with their grip: what the race files and the lines are laid on.
+struct TrackGround {
+  int size = 0;
+  float min_height = 0, max_height = 0;
+  std::vector<uint16_t> samples;
+  std::vector<float> heights;
+  std::vector<uint8_t> shading, shadows, shadow_file, tilemap;
+  std::vector<TrackTile> tiles;
+  Terrain* terrain = nullptr;  // over the vectors above
+  ~TrackGround() { free(terrain); }
+};
 
+int track_ground_make(Course& course, int n, bool shaded, TrackGround* g) {
+  const int size = g->size = (1 << (n + 1)) + 1;
   std::vector<float> shaped;
   if (course.flat) {
     shaped.assign((size_t)size * size, 0.0f);
@@ -227,50 +238,73 @@ int track_folder_build(DataBuild* build, Course& course, int n, const std::strin
   }
   // Whole feet print exactly in the header, so the game reads back the
   // range the samples were made with.
-  float min_height = std::floor(lowest) - 1, max_height = std::ceil(highest) + 1;
-  std::vector<uint16_t> samples((size_t)size * size);
-  Terrain* terrain = (Terrain*)calloc(1, sizeof(Terrain));
-  if (!terrain) return build_fail(STEP, "out of memory");
+  g->min_height = std::floor(lowest) - 1;
+  g->max_height = std::ceil(highest) + 1;
+  g->samples.resize((size_t)size * size);
+  g->terrain = (Terrain*)calloc(1, sizeof(Terrain));
+  if (!g->terrain) return build_fail(STEP, "out of memory");
+  Terrain* terrain = g->terrain;
   terrain_set_grid(terrain, n, TRACK_SPACING);
-  std::vector<float> heights((size_t)size * size);
-  for (size_t k = 0; k < samples.size(); k++) {
-    samples[k] = heightfield_sample(shaped[k], min_height, max_height);
-    heights[k] = heightfield_height(min_height, max_height, samples[k]);
+  g->heights.resize((size_t)size * size);
+  for (size_t k = 0; k < g->samples.size(); k++) {
+    g->samples[k] = heightfield_sample(shaped[k], g->min_height, g->max_height);
+    g->heights[k] = heightfield_height(g->min_height, g->max_height, g->samples[k]);
   }
-  std::vector<uint8_t> shading((size_t)size * size * 3), shadows((size_t)size * size);
-  terrain->heights = heights.data();
-  terrain->shading = shading.data();
-  terrain->shadows = shadows.data();
-  terrain->min_height = min_height;
-  terrain->max_height = max_height;
-  Lighting light = track_light();
-  std::vector<uint8_t> shadow_file;
-  track_ground_shadows(terrain, light.sun_vector, &shadow_file);
-  for (size_t k = 0; k < shadows.size(); k++) shadows[k] = (uint8_t)(255 - shadow_file[k]);
-  terrain_reshade_with(terrain, &light, 0, 0, size - 1, size - 1);
+  g->shading.resize((size_t)size * size * 3);
+  g->shadows.resize((size_t)size * size);
+  terrain->heights = g->heights.data();
+  terrain->shading = g->shading.data();
+  terrain->shadows = g->shadows.data();
+  terrain->min_height = g->min_height;
+  terrain->max_height = g->max_height;
+  if (shaded) {
+    Lighting light = track_light();
+    track_ground_shadows(terrain, light.sun_vector, &g->shadow_file);
+    for (size_t k = 0; k < g->shadows.size(); k++) g->shadows[k] = (uint8_t)(255 - g->shadow_file[k]);
+    terrain_reshade_with(terrain, &light, 0, 0, size - 1, size - 1);
+  }
+  g->tiles = track_tiles();
+  g->tilemap = track_tilemap(&course, g->tiles, n, TRACK_SPACING);
+  terrain->tile_map = g->tilemap.data();
+  tiles_grip_set(terrain, g->tiles);
+  return 1;
+}
+
+// The three skills' lines over the ground and their main variants' lap times.
+int track_lines_make(const Course& course, const TrackGround& g, const RacePlan& plan, std::string lines[3],
+                     float lap_seconds[3]) {
+  LineTiming timing = race_plan_line_timing(&course, plan);
+  for (int skill = 0; skill < 3; skill++) {
+    lines[skill] = track_lines_text(&course, g.terrain, timing, skill, &lap_seconds[skill]);
+    if (lines[skill].empty()) return build_fail(STEP, course.folder + ": can't lay out " + LINES_FILES[skill]);
+  }
+  return 1;
+}
+
+// Every file of one track folder from its course, packed into one archive.
+int track_folder_build(DataBuild* build, Course& course, int n, const std::string& archive) {
+  TrackFiles files = {build, course.folder, archive};
+  TrackGround ground;
+  if (!track_ground_make(course, n, true, &ground)) return 0;
+  const int size = ground.size;
+  Terrain* terrain = ground.terrain;
+  const std::vector<uint16_t>& samples = ground.samples;
+  const std::vector<uint8_t>& shading = ground.shading;
+  const std::vector<uint8_t>& shadow_file = ground.shadow_file;
+  const std::vector<TrackTile>& tiles = ground.tiles;
+  const std::vector<uint8_t>& tilemap = ground.tilemap;
+  float min_height = ground.min_height, max_height = ground.max_height;
 
   RacePlan plan;
   std::string error;
   std::vector<TrackFile> race_files;
   if (!race_plan_make(&course, &plan, &error) || !race_scenery_make(&course, plan, terrain, &race_files, &error)) {
-    free(terrain);
     return build_fail(STEP, course.folder + ": " + error);
   }
   ArtImage map = track_map_image(&course, terrain);
-  std::vector<TrackTile> tiles = track_tiles();
-  std::vector<uint8_t> tilemap = track_tilemap(&course, tiles, n, TRACK_SPACING);
-  terrain->tile_map = tilemap.data();
-  tiles_grip_set(terrain, tiles);
-  LineTiming timing = race_plan_line_timing(&course, plan);
   std::string lines[3];
-  for (int skill = 0; skill < 3; skill++) {
-    lines[skill] = track_lines_text(&course, terrain, timing, skill, nullptr);
-    if (lines[skill].empty()) {
-      free(terrain);
-      return build_fail(STEP, course.folder + ": can't lay out " + LINES_FILES[skill]);
-    }
-  }
-  free(terrain);
+  float laps[3];
+  if (!track_lines_make(course, ground, plan, lines, laps)) return 0;
 
   std::string png;
   if (!png_bytes(&png, samples.data(), nullptr, size, size, 1)) return build_fail(STEP, "can't encode terrain.png");
@@ -311,6 +345,20 @@ int track_folder_build(DataBuild* build, Course& course, int n, const std::strin
 }
 
 }  // namespace
+
+std::string track_lap_facts(Course* course, int n) {
+  TrackGround ground;
+  RacePlan plan;
+  std::string error, lines[3];
+  float laps[3];
+  if (!track_ground_make(*course, n, false, &ground) || !race_plan_make(course, &plan, &error) ||
+      !track_lines_make(*course, ground, plan, lines, laps))
+    return "";
+  static const char* const SKILLS[3] = {"novice", "amateur", "expert"};
+  std::string text;
+  for (int skill = 0; skill < 3; skill++) text += text_printf("lap_time %s %.2f\n", SKILLS[skill], laps[skill]);
+  return text;
+}
 
 std::string track_course_centreline(const Course* course) {
   std::string text = text_printf("start %f\nfinish %f\nrunup %f\n", course->start_s, course->finish_s, course->runup_s);

@@ -25,6 +25,10 @@ int track_step(DataBuild* build);
 
 // What the course is, one fact a line, for developers and the tests.
 std::string track_course_facts(const Course* course);
+// The lap time of each skill's shipped lines along their main variant:
+// "lap_time novice <seconds>" and so on; empty when the lines cannot be
+// laid out.
+std::string track_lap_facts(Course* course, int n);
 // The course for the tests' checks: "start", "finish", "runup" and
 // "feature <kind> <start> <length>" lines, then one "<s> <x> <z> <tx> <tz>
 // <width> <leg>" line per foot of the centre line.

@@ -45,6 +45,8 @@ const Skill SKILLS[3] = {
 // The share of gravity a crest may take from the wheels' load before the
 // bike leaves the ground on its own.
 constexpr double CREST_SHARE = 0.6;
+// The share of speed each start gate further across gives up in segment 0.
+constexpr double START_STAGGER = 0.03;
 // How long before a lip the speed stays at the take-off speed.
 constexpr double APPROACH_SECONDS = 3;
 
@@ -517,8 +519,10 @@ std::string track_lines_text(const Course* course, const Terrain* terrain, const
     }
   }
 
-  // Segment 0: from every first-row start position into the variants, the
-  // riders on the right into the variant furthest right.
+  // Segment 0: from every first-row start position into the variants, in
+  // turn across the gates from one side, so that neighbours part; each gate
+  // further across a little slower, so that riders heading for the same
+  // variant arrive one behind the other.
   std::vector<int> order(VARIANTS);
   for (int v = 0; v < VARIANTS; v++) order[v] = v;
   std::sort(order.begin(), order.end(), [&](int x, int y) { return offsets[x][ends[0]] < offsets[y][ends[0]]; });
@@ -532,7 +536,8 @@ std::string track_lines_text(const Course* course, const Terrain* terrain, const
   rows[0].resize(timing.starts.size());
   for (int q = 0; q < (int)starts.size(); q++) {
     const LineTiming::Start& s = timing.starts[starts[q].second];
-    int v = order[std::min(VARIANTS - 1, q * VARIANTS / (int)starts.size())];
+    int v = order[q % VARIANTS];
+    double hold = std::max(0.4, 1 - START_STAGGER * q);
     int i0 = n + course_index_near(&b, s.x, s.z);
     int i1 = forward(i0, ends[0]);
     int i2 = forward(i1, ends[next_row(0)]);
@@ -547,7 +552,7 @@ std::string track_lines_text(const Course* course, const Terrain* terrain, const
     p[i0].h = b.ground(s.x, s.z);
     p[i0].dh = std::hypot(p[i0 + 1].x - s.x, p[i0 + 1].z - s.z);
     p[i0].ds = std::sqrt(p[i0].dh * p[i0].dh + (p[i0 + 1].h - p[i0].h) * (p[i0 + 1].h - p[i0].h));
-    for (int k = i0; k < (int)p.size(); k++) p[k].cap = std::min(p[k].cap, laps[v][k].v);
+    for (int k = i0; k < (int)p.size(); k++) p[k].cap = std::min(p[k].cap * (k < i1 ? hold : 1), laps[v][k].v);
     speed_passes(&b, &p, i0, 0, jump_lips(&b, &p));
     Line line;
     double tb = time_at(p, i1);
