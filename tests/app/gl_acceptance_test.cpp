@@ -508,3 +508,59 @@ INSTANTIATE_TEST_SUITE_P(App, AcceptanceTest, ::testing::Values(false, true),
                          });
 
 }  // namespace
+
+// Racing with learning on: the robots grade the shipped lines, and the
+// orderly end keeps them in the home folder, whole and readable, with the
+// robots' tests credited.
+TEST(LearningAcceptanceTest, RobotsRacingWithLearningLeaveTheirLinesInTheHomeFolder) {
+  Game game;
+  game.start({"--track", "quarnridge", "--warp", "--learn", "--nosound", "--debug"}, false);
+  ASSERT_TRUE(game.wait_for("] auto pilot: picking ", 60)) << game.log();
+  // Well into the first lap: every robot has picked several segments' lines.
+  auto picks = [&] {
+    std::string log = game.log();
+    int n = 0;
+    for (size_t at = log.find("] auto pilot: picking "); at != std::string::npos; at = log.find("] auto pilot: picking ", at + 1)) n++;
+    return n;
+  };
+  auto end = Clock::now() + std::chrono::seconds(120);
+  while (picks() < 80 && Clock::now() < end && game.running()) usleep(200000);
+  ASSERT_TRUE(game.running()) << game.log();
+  kill(game.child, SIGTERM);
+  double seconds;
+  EXPECT_EQ(game.wait_exit(&seconds), 0);
+
+  // The default skill's file: "ct03 <rows>", then per row its line count,
+  // per line nine statistics and as many samples as the first one says.
+  std::string text = file_read_all(game.velmora_home + "quarnridge/lines_novice");
+  ASSERT_FALSE(text.empty());
+  EXPECT_FALSE(std::filesystem::exists(game.velmora_home + "quarnridge/lines_novice.new"));
+  std::vector<std::string> lines = lines_of(text);
+  int rows = 0;
+  ASSERT_EQ(sscanf(lines[0].c_str(), "ct03 %d", &rows), 1);
+  ASSERT_GT(rows, 2);
+  size_t at = 1;
+  int held = 0, tested = 0;
+  for (int r = 0; r < rows; r++) {
+    int count = -1;
+    ASSERT_LT(at, lines.size());
+    ASSERT_EQ(sscanf(lines[at++].c_str(), "%d", &count), 1) << "row " << r;
+    ASSERT_GT(count, 0) << "row " << r;
+    for (int i = 0; i < count; i++) {
+      int stats[9];
+      ASSERT_LT(at, lines.size());
+      ASSERT_EQ(sscanf(lines[at++].c_str(), "%d %d %d %d %d %d %d %d %d", &stats[0], &stats[1], &stats[2], &stats[3],
+                       &stats[4], &stats[5], &stats[6], &stats[7], &stats[8]),
+                9);
+      held++;
+      tested += stats[3] > 0;
+      for (int k = 0; k < stats[0]; k++) {
+        float v[5];
+        ASSERT_LT(at, lines.size());
+        ASSERT_EQ(sscanf(lines[at++].c_str(), "[%f %f %f] %f %f", &v[0], &v[1], &v[2], &v[3], &v[4]), 5);
+      }
+    }
+  }
+  EXPECT_EQ(at, lines.size()) << "the rows the header counts and nothing after them";
+  EXPECT_GT(tested, 0) << held << " lines";
+}
