@@ -187,6 +187,14 @@ TEST_P(SkillRace, TenRobotsRaceTheirLaps) {
     float ratio = median / printed[name];
     EXPECT_GE(ratio, 0.9f) << "median " << median;
     EXPECT_LE(ratio, 1.4f) << "median " << median;
+    // The skills in order: slower than the next skill's printed lap, faster
+    // than the one before's.
+    if (skill < 2) {
+      EXPECT_GT(median, printed[SKILL_NAMES[skill + 1]]) << "median " << median;
+    }
+    if (skill > 0) {
+      EXPECT_LT(median, printed[SKILL_NAMES[skill - 1]]) << "median " << median;
+    }
     printf("%s: laps 2 and up from %.1f to %.1f s, median %.1f s, printed %.1f s\n", name, laps.front(), laps.back(),
            median, printed[name]);
   }
