@@ -199,11 +199,27 @@ std::vector<std::string> edinfo_seeds() {
   };
 }
 
+// Console lines: every command with and without its arguments, names the
+// commands refuse, chat, and a track to write the track info of.
+std::vector<std::string> console_seeds() {
+  return {
+      "/togglespy\n/togglespy now\n\\togglefps\n/toggletime\n/toggleping\n/togglegraph\n/togglekeycam\n/renderstats\n",
+      "/bbopt 12\n/bbopt\n/messagelines 7\n/messagelines 99999999999\n/demobackups 2\n/mapscale 0.01\n/mapscale nan\n"
+      "/mapscale\n/fov 75\n/fov\n/fov inf\n/fpshist\n/forcereload\n/frob\n",
+      "#quarnridge\n/addkey\n#flatloop\n/addkey\n/addkey\n/listkeys\n/deletekey\n/rmkey\n/clearkeys\n/savetrackinfo\n"
+      "/savetrackinfo\n",
+      "/writesetup mine\n/readsetup mine\n/readsetup missing\n/writesetup a-b\n/writesetup sub/x\n/writesetup .x\n"
+      "/writesetup\n/readsetup  spaced.name  \n",
+      "/sendfile\n/ sendfile x\n/sendfilex\n/sendfile a b\n/sendfile missing\n/listfiles\n/listfiles QUARN\n"
+      "/namedemo race7\n/camangle 90 -10\n/pipe 1 2 3 4 5\nhello\nhello again\n",
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 || !scramble_key_read(VELMORA_SCRAMBLE_KEY_FILE, &key)) {
-    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings|track_files|series|tilemap_paint|pov_names|edinfo FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
+    fprintf(stderr, "usage: fuzz_seeds saf_header|stream|scanf|terrain|tileinfo|decals|shape|image|png|anim1|qm|sound|net_dispatch|demo|state_frame|lines|settings|track_files|series|tilemap_paint|pov_names|edinfo|console FOLDER (needs %s)\n", VELMORA_SCRAMBLE_KEY_FILE);
     return 1;
   }
   std::vector<std::string> seeds;
@@ -224,6 +240,7 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "tilemap_paint") == 0) seeds = tilemap_paint_seeds();
   else if (strcmp(argv[1], "pov_names") == 0) seeds = {"@objects/rock-2.obj", "3barrels.qm", "a\"b\\c\x01.ppm", ".ppm"};
   else if (strcmp(argv[1], "edinfo") == 0) seeds = edinfo_seeds();
+  else if (strcmp(argv[1], "console") == 0) seeds = console_seeds();
   else if (!asset_seeds(argv[1], &seeds) && !net_seeds(argv[1], &seeds)) return 1;
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[2]) + "/seed" + std::to_string(i);

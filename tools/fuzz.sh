@@ -12,7 +12,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-fuzz -j"$velmora_jobs" --target velmora_fuzz
 
 # The targets run side by side, as many at a time as there are build jobs.
-targets="saf_header stream scanf terrain tileinfo decals shape image png anim1 qm sound net_dispatch demo state_frame lines settings track_files series tilemap_paint pov_names edinfo"
+targets="saf_header stream scanf terrain tileinfo decals shape image png anim1 qm sound net_dispatch demo state_frame lines settings track_files series tilemap_paint pov_names edinfo console"
 running=0
 for target in $targets; do
   corpus=build-fuzz/corpus/$target
