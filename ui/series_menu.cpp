@@ -86,7 +86,10 @@ int compare_series_standing(const void* a, const void* b) {
   const SeriesStanding& x = *static_cast<const SeriesStanding*>(a);
   const SeriesStanding& y = *static_cast<const SeriesStanding*>(b);
   if (x.total != y.total) return x.total < y.total ? 1 : -1;
-  return x.ranking > y.ranking ? 1 : x.ranking < y.ranking ? -1 : 0;
+  if (x.ranking != y.ranking) return x.ranking > y.ranking ? 1 : -1;
+  // Full ties (every entry before the first round ends) keep the series
+  // order, so that the rows do not change places with the sort.
+  return x.rider > y.rider ? 1 : x.rider < y.rider ? -1 : 0;
 }
 
 void series_block_compute(const Series* series, int block, SeriesBlock* out) {

@@ -58,7 +58,8 @@ struct SeriesStanding {
   long long total;
   int ranking;
 };
-// heap_sort order: more points first, then the better last-round ranking.
+// heap_sort order: more points first, then the better last-round ranking,
+// then the lower participant index.
 int compare_series_standing(const void* a, const void* b);
 
 // One block of up to eight rounds of the standings table: which events end

@@ -283,6 +283,12 @@ TEST(SeriesStanding, EqualTotalsGoByTheLastRoundRanking) {
   SeriesStanding big = {0, 3000000000LL, 0}, small = {1, -3000000000LL, 0};
   EXPECT_LT(compare_series_standing(&big, &small), 0);
   EXPECT_GT(compare_series_standing(&small, &big), 0);
+  // Before the first round ends every entry ties: the table keeps the
+  // series order, the player last, whatever the sort does with equals.
+  SeriesStanding ties[11];
+  for (int i = 0; i < 11; i++) ties[i] = {(i * 7) % 11, 0, 0};
+  heap_sort(ties, 11, sizeof(SeriesStanding), compare_series_standing);
+  for (int i = 0; i < 11; i++) EXPECT_EQ(ties[i].rider, i);
 }
 
 TEST_F(SeriesMenuTest, RoundCellsByTheMotosOfTheRound) {
