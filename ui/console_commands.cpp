@@ -194,24 +194,15 @@ int forcereload(const char*, const char*) {
   return 1;
 }
 
-// One line of a setup file: key=value, the value without its line end.
-void setup_line_apply(char* line) {
-  char* equals = strchr(line, '=');
-  if (!equals) return;
-  *equals = '\0';
-  char* value = equals + 1;
-  size_t n = strlen(value);
-  while (n > 0 && (value[n - 1] == '\n' || value[n - 1] == '\r')) value[--n] = '\0';
-  bike_setup_read_key(line, value);
-}
-
 int readsetup(const char* arguments, const char*) {
   char name[NAME_LIMIT], path[NAME_LIMIT + 16];
   if (!setup_name(arguments, name)) return 1;
   snprintf(path, sizeof path, "%s%s", SETUPS, name);
   if (Stream* stream = stream_open(path, "rb")) {
     char line[SETUP_LINE];
-    while (stream_gets(stream, line, sizeof line)) setup_line_apply(line);
+    char* value;
+    while (stream_gets(stream, line, sizeof line))
+      if (setting_line_split(line, &value)) bike_setup_read_key(line, value);
     stream_close(stream);
     console_print("Setup updated");
   } else {

@@ -301,17 +301,22 @@ void config_line_apply(const char* key, const char* value) {
   }
 }
 
+int setting_line_split(char* line, char** value) {
+  char* equals = strchr(line, '=');
+  if (!equals) return 0;
+  *equals = '\0';
+  char* v = equals + 1;
+  size_t length = strlen(v);
+  while (length > 0 && (v[length - 1] == '\r' || v[length - 1] == '\n')) v[--length] = '\0';
+  *value = v;
+  return 1;
+}
+
 void config_read_stream(Stream* stream) {
   char line[1024];
-  while (stream_gets(stream, line, sizeof line)) {
-    char* equals = strchr(line, '=');
-    if (!equals) continue;
-    *equals = '\0';
-    char* value = equals + 1;
-    size_t length = strlen(value);
-    while (length > 0 && (value[length - 1] == '\r' || value[length - 1] == '\n')) value[--length] = '\0';
-    config_line_apply(line, value);
-  }
+  char* value;
+  while (stream_gets(stream, line, sizeof line))
+    if (setting_line_split(line, &value)) config_line_apply(line, value);
 }
 
 int config_write_stream(Stream* stream) {

@@ -120,6 +120,10 @@ void graphics_preset_compatibility();
 // Applies one key=value pair: a bike-setup key, a binding, a catalogue key;
 // any other key is ignored.
 void config_line_apply(const char* key, const char* value);
+// Splits a settings line at its first '=': line keeps the key, *value gets
+// the text after it with its trailing CR and LF cut. 0 for a line without
+// '=' (nothing changed).
+int setting_line_split(char* line, char** value);
 // Reads settings lines from a stream: at most 1023 bytes at a time, each
 // piece handled as a line.
 void config_read_stream(Stream* stream);
