@@ -15,13 +15,16 @@
 #include "gui_recorder.h"
 #include "race/race_state.h"
 #include "race/series.h"
+#include "render/projection.h"
 #include "ui/bindings.h"
 #include "ui/menu_state.h"
+#include "ui/menus.h"
+#include "ui/widgets.h"
 #include "ui/settings.h"
 
 namespace {
 
-enum : ZentEventCode { UP = 0x1301, DOWN = 0x1302, ENTER = 0x1303 };
+enum : ZentEventCode { UP = 0x1301, DOWN = 0x1302, ENTER = 0x1303, CLICK = 0x1304 };
 
 struct Restart {
   std::vector<int> lineup;
@@ -44,6 +47,7 @@ struct SeriesMenuTest : ::testing::Test {
     menu_key_codes[MENU_KEY_UP] = UP;
     menu_key_codes[MENU_KEY_DOWN] = DOWN;
     menu_key_codes[MENU_KEY_ENTER] = ENTER;
+    menu_key_codes[MENU_KEY_CURSOR_LEFT] = CLICK;
     loop_hooks.race_restart = restart_record;
     loop_hooks.net_disconnect = [] { disconnects++; };
     restarts.clear();
@@ -137,6 +141,11 @@ TEST_F(SeriesMenuTest, TheListPagesThroughTwentyFiveSeries) {
 TEST_F(SeriesMenuTest, TheDrawnListResetsTheRowsItHides) {
   FixtureFont font;
   GuiRecording recording;
+  // A 1024 x 768 view, so that the rows drawn get rectangles on it.
+  const float saved_w = view_half_width, saved_h = view_half_height;
+  const int saved_width = app_state.view_width, saved_height = app_state.view_height;
+  view_half_width = 4.0f / 3, view_half_height = 1;
+  app_state.view_width = 1024, app_state.view_height = 768;
   for (int i = 0; i < 3; i++) add_series(2, 1, {}, "S");
   series_menu.entries[5].rect = {1, 1, 2, 2};
   series_list_draw();
@@ -145,6 +154,23 @@ TEST_F(SeriesMenuTest, TheDrawnListResetsTheRowsItHides) {
   EXPECT_NE(recording.text().find("PointsSeries"), std::string::npos);
   EXPECT_EQ(recording.text().find("NextPage"), std::string::npos);
   EXPECT_EQ(recording.text().find("PrevPage"), std::string::npos);
+
+  // Through the menu table: the pointer over the second entry focuses its
+  // row, and a click there opens that series.
+  menu_state.id = MENU_SERIES;
+  menu_hover_reset();
+  const ScreenRect& r = series_menu.entries[1].rect;
+  ASSERT_LT(r.x0 + 1, r.x1);
+  pointer_x = (r.x0 + r.x1) / 2;
+  pointer_y = (r.y0 + r.y1) / 2;
+  menu_hover();
+  EXPECT_EQ(menu_state.focus_row, 3);
+  menu_key(menu_key_codes[MENU_KEY_CURSOR_LEFT]);
+  EXPECT_EQ(menu_state.id, MENU_STANDINGS);
+  EXPECT_EQ(series_state.selected, 1);
+  pointer_x = pointer_y = 0;
+  view_half_width = saved_w, view_half_height = saved_h;
+  app_state.view_width = saved_width, app_state.view_height = saved_height;
 }
 
 TEST_F(SeriesMenuTest, TheFirstEventLinesUpInSeriesOrder) {
