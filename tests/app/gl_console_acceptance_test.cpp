@@ -23,11 +23,8 @@ TEST_F(ConsoleAcceptance, CommandsTypedIntoTheRunningGame) {
   track_free();
 
   TypedGame game;
-  game.home = home;
-  game.log_path = home + "lastlog.txt";
-  game.error_path = folder.path + "stderr.txt";
-  ASSERT_TRUE(game.display_start());
-  game.game_start({"--track", "quarnridge", "--lock-fps", "32", "--nosound"});
+  ASSERT_TRUE(game.display_ready());
+  game.start({"--track", "quarnridge", "--lock-fps", "32", "--nosound"});
   // The race stands once its textures are counted; the frames run soon after.
   ASSERT_TRUE(game.wait_for(" MB texture memory used\n")) << game.log();
   usleep(1000000);
@@ -71,7 +68,7 @@ TEST_F(ConsoleAcceptance, CommandsTypedIntoTheRunningGame) {
     EXPECT_NE(log.find(std::string("] ") + line + "\n"), std::string::npos) << line << "\n" << log;
 
   std::vector<std::string> lines;
-  std::string info = file_read_all(home + "quarnridge.trackinfo");
+  std::string info = file_read_all(game.home + "quarnridge.trackinfo");
   for (size_t at = 0; at < info.size();) {
     size_t end = info.find('\n', at);
     lines.push_back(info.substr(at, end - at));
@@ -85,9 +82,9 @@ TEST_F(ConsoleAcceptance, CommandsTypedIntoTheRunningGame) {
   EXPECT_EQ(lines[4].rfind("gatecount=", 0), 0u);
   EXPECT_EQ(lines[5], std::string("hash=") + hash);
 
-  std::string setup = file_read_all(home + "setups/mine");
+  std::string setup = file_read_all(game.home + "setups/mine");
   EXPECT_NE(setup.find("stability="), std::string::npos) << setup;
-  std::string config = file_read_all(home + "config");
+  std::string config = file_read_all(game.home + "config");
   EXPECT_NE(config.find(setup), std::string::npos) << "the setup file is the settings' bike setup block";
   EXPECT_NE(config.find("\ndraw_fps=1\n"), std::string::npos) << config;
   EXPECT_NE(config.find("\nmap_scale=3.000000\n"), std::string::npos) << config;

@@ -37,10 +37,7 @@ struct SeriesAcceptance : TrackFixture {
     robots.assign(series.robot_numbers, series.robot_numbers + series.robot_count);
     series_free(&series);
     ASSERT_EQ(std::count(robots.begin(), robots.end(), atoi(PLAYER_NUMBER)), 0);
-    file_write_all(home + "config", std::string("record=Yes\nnumber=") + PLAYER_NUMBER + "\n");
-    game.home = home;
-    game.log_path = home + "lastlog.txt";
-    game.error_path = folder.path + "stderr.txt";
+    file_write_all(game.home + "config", std::string("record=Yes\nnumber=") + PLAYER_NUMBER + "\n");
   }
 
   void keys(const std::string& names) {
@@ -52,7 +49,7 @@ struct SeriesAcceptance : TrackFixture {
   }
   // The game up with its main menu, which holds the start-up race.
   void start() {
-    game.game_start({"--track", "quarnridge", "--warp", "--nosound"});
+    game.start({"--track", "quarnridge", "--warp", "--nosound"});
     ASSERT_TRUE(game.wait_for(" MB texture memory used\n")) << game.log();
     usleep(1000000);
   }
@@ -69,10 +66,10 @@ struct SeriesAcceptance : TrackFixture {
   double race_until(double seconds) {
     double time = 0, running = 0, wait = 1;
     for (int probe = 1; probe <= 40 && time < seconds; probe++) {
-      auto from = typed_game::Clock::now();
+      auto from = game_process::Clock::now();
       usleep(useconds_t(wait * 1e6));
       keys("t");
-      running += std::chrono::duration<double>(typed_game::Clock::now() - from).count();
+      running += std::chrono::duration<double>(game_process::Clock::now() - from).count();
       for (const char* line : {"/addkey", "/listkeys", "/listfiles"}) {
         game.type(line);
         game.xdo("key Return");
@@ -91,7 +88,7 @@ struct SeriesAcceptance : TrackFixture {
   // The standings file's lines, each as its numbers.
   std::vector<std::vector<int>> standings() const {
     std::vector<std::vector<int>> out;
-    std::istringstream in(file_read_all(home + "quarnridge_cup.series_standings"));
+    std::istringstream in(file_read_all(game.home + "quarnridge_cup.series_standings"));
     for (std::string line; std::getline(in, line);) {
       std::istringstream numbers(line);
       out.emplace_back();
@@ -101,7 +98,7 @@ struct SeriesAcceptance : TrackFixture {
   }
   // The plates of the recorded demo's riders, in slot order.
   std::vector<std::string> demo_plates() const {
-    std::istringstream in(file_read_all(home + "demos/default.vldemo"));
+    std::istringstream in(file_read_all(game.home + "demos/default.vldemo"));
     std::string format, track, looks, plate, name, empty;
     int riders = 0;
     in >> format >> riders;
@@ -119,7 +116,7 @@ struct SeriesAcceptance : TrackFixture {
 
 TEST_F(SeriesAcceptance, TheSampleSeriesIsRacedAndCarriesOnAfterARestart) {
   ASSERT_TRUE(program_found("Xvfb") && program_found("xdotool")) << "the acceptance run needs Xvfb and xdotool";
-  ASSERT_TRUE(game.display_start());
+  ASSERT_TRUE(game.display_ready());
   const int r = int(robots.size());
 
   start();
@@ -134,7 +131,7 @@ TEST_F(SeriesAcceptance, TheSampleSeriesIsRacedAndCarriesOnAfterARestart) {
   EXPECT_EQ(demo_plates(), want_plates) << "the robots in series order, then the player";
   // The running order: every robot placed, the player (not finished) not.
   std::vector<std::vector<int>> lines = standings();
-  ASSERT_EQ(lines.size(), 1u) << file_read_all(home + "quarnridge_cup.series_standings");
+  ASSERT_EQ(lines.size(), 1u) << file_read_all(game.home + "quarnridge_cup.series_standings");
   const std::vector<int> first = lines[0];
   ASSERT_EQ(int(first.size()), r + 1);
   EXPECT_EQ(first[r], r + 1);
