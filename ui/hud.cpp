@@ -12,6 +12,7 @@
 #include "physics/rider.h"
 #include "physics/world.h"
 #include "race/race_state.h"
+#include "race/series.h"
 #include "race/track.h"
 #include "render/projection.h"
 #include "terrain/terrain.h"
@@ -262,6 +263,11 @@ void caption_draw() {
   gui_sink.identity();
   gui_sink.translate(0, 0, -1);
   gui_sink.scale(0.1f, 0.1f, 0.1f);
+  if (const SeriesEvent* event = hud_series_event()) {
+    text_draw_centred_shadowed(1, 1, 1, alpha, -10, 10, event->name ? event->name : "");
+    gui_sink.pop();
+    return;
+  }
   const char* name = track.display_name ? track.display_name : track.folder_name;
   if (name) text_draw_centred_shadowed(1, 1, 1, alpha, -10, 10, name);
   char text[64];
@@ -300,6 +306,14 @@ void hud_race_caption(int duration_ticks, int laps, char* out, int size) {
     snprintf(out, size_t(size), "%d minutes", minutes);
   else
     snprintf(out, size_t(size), "%d minutes + %d laps", minutes, laps);
+}
+
+const SeriesEvent* hud_series_event() {
+  const SeriesState& s = series_state;
+  if (s.current_series < 0 || s.current_series >= series_count()) return nullptr;
+  const Series* series = series_at(s.current_series);
+  if (s.current_event < 0 || s.current_event >= series->event_count) return nullptr;
+  return &series->events[s.current_event];
 }
 
 float hud_caption_alpha(int tick) {

@@ -9,6 +9,7 @@
 #pragma once
 
 struct Rider;
+struct SeriesEvent;
 
 // The suspension graphs, switched by the console ("togglegraph"); off at start.
 extern int show_telemetry;
@@ -32,6 +33,9 @@ float hud_needle_degrees(float rpm);
 void hud_gear_cell(int gear, float uv[4]);
 // The race length: "%d laps", "%d minutes" or "%d minutes + %d laps".
 void hud_race_caption(int duration_ticks, int laps, char* out, int size);
+// The points-series event being raced, whose name the caption shows
+// instead of the track's and the length; null outside a series event.
+const SeriesEvent* hud_series_event();
 // The caption's alpha at a race tick: full until 2 s, nothing from 3 s; -1
 // once it is no longer drawn.
 float hud_caption_alpha(int tick);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "race/series.h"
 #include "ui/hud_fixture.h"
 
 namespace {
@@ -126,6 +127,36 @@ TEST_F(HudTest, TheRaceCaptionNamesTheTrackAndTheLengthAndFadesInTheThirdSecond)
     EXPECT_NEAR(rec.texts[1].height, 0.1f, 1e-6);
     EXPECT_TRUE(rec.textured(TACH).empty()) << "no rider, no dial";
   }
+}
+
+TEST_F(HudTest, DuringASeriesEventTheCaptionIsTheEventsNameAlone) {
+  SeriesEvent events[2] = {};
+  events[0].name = "Opening Moto";
+  events[1].name = "Moto 2";
+  Series series = {};
+  series.events = events;
+  series.event_count = 2;
+  const SeriesState saved = series_state;
+  series_state.list.items = &series;
+  series_state.list.count = 1;
+  race_state.tick = 0;
+  const struct {
+    int series, event;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {0, 1, {"Moto2"}},
+      {-1, -1, {"QuarnRidge", "5laps"}},  // no series event: the track and the length
+      {0, 2, {"QuarnRidge", "5laps"}},    // past the series' events
+      {1, 0, {"QuarnRidge", "5laps"}},    // no such series
+  };
+  race_state.laps = 5;
+  for (const auto& c : cases) {
+    series_state.current_series = c.series, series_state.current_event = c.event;
+    HudRecording rec;
+    hud_race_overlay(5);
+    EXPECT_EQ(rec.visible_texts(), c.seen) << c.series << " " << c.event;
+  }
+  series_state = saved;
 }
 
 TEST_F(HudTest, ThePitboardShowsLapPositionGapAndLapTimes) {
