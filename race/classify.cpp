@@ -115,17 +115,7 @@ long long cut_penalty(const Rider* rider) {
   return penalty;
 }
 
-// The best lap from the second on; a tie keeps the earlier lap.
-int best_lap_of(Rider* rider) {
-  int laps = laps_of_gates(rider->gates_passed);
-  if (laps <= 1) return 0;
-  int best = 2;
-  for (int k = 3; k <= laps; k++) {
-    float b = rider_lap_time(rider, best), t = rider_lap_time(rider, k);
-    if (b == 0 || (t != 0 && t < b)) best = k;
-  }
-  return best;
-}
+int best_lap_of(Rider* rider) { return rider_best_lap(rider, laps_of_gates(rider->gates_passed)); }
 
 void final_order_make() {
   ClassEntry* table = race_state.final_table;
@@ -229,6 +219,16 @@ bool results_put(Stream* stream) {
 }
 
 }  // namespace
+
+int rider_best_lap(const Rider* rider, int laps) {
+  if (laps <= 1) return 0;
+  int best = 2;
+  for (int k = 3; k <= laps; k++) {
+    float b = rider_lap_time(rider, best), t = rider_lap_time(rider, k);
+    if (b == 0 || (t != 0 && t < b)) best = k;
+  }
+  return best;
+}
 
 int laps_of_gates(int gates) {
   int n = first_count(), m = normal_count();

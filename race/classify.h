@@ -20,12 +20,16 @@ int compare_classification(const void* a, const void* b);
 int expected_span_ticks(int start, int end);
 // The completed laps of a count of gates passed; 0 on a track without timing.
 int laps_of_gates(int gates);
+// The best of a rider's completed laps from the second on (the first starts
+// behind the gate): the smallest time that is not 0, a tie keeping the
+// earlier lap; 0 with fewer than two laps.
+struct Rider;
+int rider_best_lap(const Rider* rider, int laps);
 // Writes "results.txt" from the final table through a temporary file; the
 // old file stays when anything fails. 1 on success.
 int results_write();
 // The ticks a rider's cut gates cost it, as the final order adds them; 0
 // for a rider who missed none.
-struct Rider;
 long long race_cut_penalty(const Rider* rider);
 // The best lap of each slot's rider found by the final classification, 0
 // for none.

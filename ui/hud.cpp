@@ -11,6 +11,7 @@
 #include "physics/engine.h"
 #include "physics/rider.h"
 #include "physics/world.h"
+#include "race/classify.h"
 #include "race/race_state.h"
 #include "race/series.h"
 #include "race/track.h"
@@ -335,16 +336,6 @@ LapClock lap_clock_millis(float seconds) {
   return {minutes, ms / 1000 - minutes * 60, ms % 1000};
 }
 
-int hud_best_lap(const Rider* rider, int laps) {
-  if (laps <= 1) return 0;
-  int k = 2;
-  for (int i = 3; i <= laps; i++) {
-    float best = rider_lap_time(rider, k), t = rider_lap_time(rider, i);
-    if (best == 0 || (t != 0 && t < best)) k = i;
-  }
-  return k;
-}
-
 int hud_gap_ticks(int own_slot, int own_gates, int own_last, int other_slot, int other_gates, int other_last) {
   int own = own_last, other = other_last;
   if (own_gates != other_gates) {
@@ -367,7 +358,7 @@ int hud_panel_compute(int slot, HudPanel* panel) {
   int p = class_position(slot);
   panel->position = p;
   panel->lap = rider_lap_and_gate(rider);
-  panel->best_lap = hud_best_lap(rider, panel->lap);
+  panel->best_lap = rider_best_lap(rider, panel->lap);
   // The rider's own gates and last-gate tick: its entry, or its own record
   // when it is not classified.
   int own_gates = p < count ? race.class_table[p].gates_passed : rider_gates_passed(rider);

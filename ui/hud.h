@@ -49,9 +49,6 @@ LapClock lap_clock_tenths(float seconds);
 // The same with milliseconds (the results table).
 LapClock lap_clock_millis(float seconds);
 
-// The best completed lap of a rider: from lap 2 on, the smallest time that
-// is not 0; 0 with fewer than two completed laps.
-int hud_best_lap(const Rider* rider, int laps);
 
 // What the pitboard of a slot shows, worked out from the race.
 struct HudPanel {

@@ -11,6 +11,7 @@
 #include "net/client.h"
 #include "physics/rider.h"
 #include "platform/log.h"
+#include "race/classify.h"
 #include "race/race_state.h"
 #include "race/track.h"
 #include "render/projection.h"
@@ -77,14 +78,14 @@ void results_table_draw(int watched) {
     const float white[4] = {1, 1, 1, 1}, grey[4] = {0.75f, 0.75f, 0.75f, 1};
     const float* colour = table[i].slot == watched ? white : grey;
     if (++drawn % 2 == 0) gui_fill_rect({1, 1, 1, 0.25f}, 0, 0, 19, 1);
-    int best_lap = hud_best_lap(rider, rider_lap_and_gate(rider));
+    int best_lap = rider_best_lap(rider, rider_lap_and_gate(rider));
     LapClock best = lap_clock_millis(best_lap ? rider_lap_time(rider, best_lap) : 0);
     char text[64];
     snprintf(text, sizeof text, "%d", i + 1);
     right_text(1.5f, colour, text);
     snprintf(text, sizeof text, "%3s", rider_number(rider));
     right_text(4, colour, text);
-    snprintf(text, sizeof text, "L%d", overlay_entry_laps(table[i].gates_passed));
+    snprintf(text, sizeof text, "L%d", laps_of_gates(table[i].gates_passed));
     right_text(6.25f, colour, text);
     snprintf(text, sizeof text, "%7.3f", table_gap(table, count, i));
     right_text(11, colour, text);
@@ -184,12 +185,6 @@ int overlay_console_index(int next, int n, int i) {
   return k < 0 ? k + CONSOLE_LINES : k;
 }
 
-int overlay_entry_laps(int gates) {
-  const LapLayout& lap = track.lap_layout;
-  if (lap.first_count <= 0 || lap.normal_count <= 0 || gates < lap.first_count) return 0;
-  return (gates - lap.first_count) / lap.normal_count + 1;
-}
-
 int overlay_penalty_line(int entry, char* out, int size) {
   const ClassEntry& e = race_state.final_table[entry];
   Rider* rider = entry_rider(e);
@@ -199,7 +194,7 @@ int overlay_penalty_line(int entry, char* out, int size) {
   int t = rider_gate_time(rider, gates - 1);
   if (!(t < e.last_gate_tick)) return 0;
   int used = snprintf(out, size_t(size), "%3s penalized ", rider_number(rider));
-  int k = rider_lap_and_gate(rider) - overlay_entry_laps(e.gates_passed);
+  int k = rider_lap_and_gate(rider) - laps_of_gates(e.gates_passed);
   if (k > 0 && used >= 0 && used < size)
     used += snprintf(out + used, size_t(size - used), "%d %s ", k, k == 1 ? "lap" : "laps");
   if (used >= 0 && used < size)

@@ -35,9 +35,6 @@ int overlay_fps(double longest_frame);
 // when the next line to be written is next; n is taken within 0..1000.
 int overlay_console_index(int next, int n, int i);
 int overlay_console_count(int shown);
-// The completed laps of a classified entry's gates: 0 on a track without
-// timing and within the first lap.
-int overlay_entry_laps(int gates);
 // The penalty line of an entry of the final table, written into out; 0 when
 // the rider was not penalised.
 int overlay_penalty_line(int entry, char* out, int size);

@@ -145,10 +145,6 @@ void series_round_cell(const Series* series, int start, int end, int x, char* ou
 
 namespace {
 
-constexpr float LIST_WIDTH = 41.99667f;
-constexpr float LIST_PITCH = 1 + 2 * BORDER;
-constexpr float ROW_PITCH = 1 + 3 * BORDER;
-constexpr float BUTTON_WIDTH = 15;
 constexpr float TABLE_WIDTH = 57;
 const RgbaColour BAND = {0, 0, 0, 0.5f};
 const RgbaColour STRIPE = {1, 1, 1, 0.25f};
@@ -200,14 +196,14 @@ void series_list_draw() {
   GuiScale scale;
   menu_layout_begin("Points Series", &list_back, &pen, &scale);
   gui_move(&pen, 0.33f, -2);
-  button_or_hidden(&list_previous, series_menu.page > 0, 1, pen, scale, LIST_WIDTH);
+  button_or_hidden(&list_previous, series_menu.page > 0, 1, pen, scale, MENU_FULL_WIDTH);
   for (int k = 0; k < SERIES_PAGE_ENTRIES; k++) {
-    gui_move(&pen, 0, -LIST_PITCH);
+    gui_move(&pen, 0, -MENU_LIST_PITCH);
     MenuButton* entry = &series_menu.entries[k];
-    button_or_hidden(entry, entry->caption != nullptr, k + 2, pen, scale, LIST_WIDTH);
+    button_or_hidden(entry, entry->caption != nullptr, k + 2, pen, scale, MENU_FULL_WIDTH);
   }
-  gui_move(&pen, 0, -LIST_PITCH);
-  button_or_hidden(&list_next, series_menu.page != last_page(), SERIES_LIST_LAST_ROW, pen, scale, LIST_WIDTH);
+  gui_move(&pen, 0, -MENU_LIST_PITCH);
+  button_or_hidden(&list_next, series_menu.page != last_page(), SERIES_LIST_LAST_ROW, pen, scale, MENU_FULL_WIDTH);
   gui_end();
 }
 
@@ -271,13 +267,13 @@ void series_standings_draw() {
   GuiScale scale;
   menu_layout_begin(series->title, &standings_back, &pen, &scale);
   const int focus = menu_state.focus_row;
-  gui_move(&pen, 0, -ROW_PITCH);
+  gui_move(&pen, 0, -MENU_ROW_PITCH);
   const ColourPair& green = focus == 1 ? PAIR_GREEN_BRIGHT : PAIR_GREEN_FAINT;
-  widget_label_draw(&standings_enter, pen, scale, BUTTON_WIDTH, 0, green.text, green.box);
-  gui_move(&pen, 0, -ROW_PITCH);
-  widget_button_draw(&standings_practice, focus == 2, pen, scale, BUTTON_WIDTH, 0);
-  gui_move(&pen, 0, -ROW_PITCH);
-  widget_button_draw(&standings_reset, focus == 3, pen, scale, BUTTON_WIDTH, 0);
+  widget_label_draw(&standings_enter, pen, scale, MENU_BUTTON_WIDTH, 0, green.text, green.box);
+  gui_move(&pen, 0, -MENU_ROW_PITCH);
+  widget_button_draw(&standings_practice, focus == 2, pen, scale, MENU_BUTTON_WIDTH, 0);
+  gui_move(&pen, 0, -MENU_ROW_PITCH);
+  widget_button_draw(&standings_reset, focus == 3, pen, scale, MENU_BUTTON_WIDTH, 0);
 
   gui_move(&pen, 2.333334f, -2);
   gui_fill_rect(BAND, 0, 0, 38, 1);
