@@ -297,3 +297,18 @@ void decals_scale_selection(DecalTool* tool, float k) {
   const Decal d = *decal_at(tool, *tool->current);
   decals_transform(tool, &d, &d, k);
 }
+
+void decal_candidates(DecalTool* tool, std::vector<int>* out) {
+  out->clear();
+  if (!has_decals(tool)) return;
+  const Decal* like = current_decal(tool);
+  const float cx = tool->cursor_x, cz = tool->cursor_z, reach = DECAL_SHOWN_REACH;
+  const ZentVector* near = decal_grid_query(tool->terrain, cx - reach, cz - reach, cx + reach, cz + reach);
+  for (int k = 0; k < near->count; k++) {
+    int i = ((const int32_t*)near->items)[k];
+    if (!names_decal(tool, i) || (!out->empty() && out->back() == i) || !eligible(tool, like, i)) continue;
+    const Decal* d = decal_at(tool, i);
+    if (std::hypot((double)d->x - cx, (double)d->z - cz) > reach) continue;
+    out->push_back(i);
+  }
+}

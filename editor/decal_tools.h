@@ -12,6 +12,8 @@
 // (-sin angle, -cos angle). A ground without decal storage takes no tool.
 #pragma once
 
+#include <vector>
+
 #include "platform/log.h"
 
 struct Decal;
@@ -87,3 +89,9 @@ void decal_drag_step(DecalTool* tool);
 // '{' (k 0.9375) and '}' (k 1.0666667): the selection nearer or farther;
 // nothing without a current decal.
 void decals_scale_selection(DecalTool* tool, float k);
+
+// The decals the top view shows: those within 100 ft of the cursor, found
+// through the decal grid in index order; under "Hide different" only the
+// current decal's kind (none without a current decal).
+enum { DECAL_SHOWN_REACH = 100 };
+void decal_candidates(DecalTool* tool, std::vector<int>* out);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "editor/brushes.h"
-#include "editor/editor_panel.h"
+#include "editor/side_panel.h"
 #include "editor/editor_save.h"
 #include "editor/editor_state.h"
 #include "editor/gradients.h"

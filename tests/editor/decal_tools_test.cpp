@@ -394,6 +394,26 @@ TEST_F(DecalTools, SelectAndDeleteUnderTheCursorOrTheBrush) {
   expect_grid_whole();
 }
 
+TEST_F(DecalTools, TheTopViewShowsTheDecalsWithin100Feet) {
+  add(decal_at(550, 500, 0, 4, 1));          // 0: 50 ft
+  add(decal_at(500, 599, 0, 4, 1));          // 1: 99 ft
+  add(decal_at(429.2f, 429.2f, 0, 4, 1));    // 2: just beyond 100 ft diagonally, in a nearby cell
+  add(decal_at(650, 500, 0, 4, 1));          // 3: 150 ft
+  add(kind_b(decal_at(510, 500, 0, 4, 1)));  // 4: another kind
+  cursor(500, 500);
+  struct Case {
+    int hide, current;
+    std::vector<int> shown;
+  } cases[] = {{0, -1, {0, 1, 4}}, {0, 0, {0, 1, 4}}, {1, 0, {0, 1}}, {1, 4, {4}}, {1, -1, {}}};
+  for (const Case& c : cases) {
+    tool.hide_different = c.hide;
+    current = c.current;
+    std::vector<int> shown;
+    decal_candidates(&tool, &shown);
+    EXPECT_EQ(shown, c.shown) << c.hide << " " << c.current;
+  }
+}
+
 TEST(DecalToolsWithoutStorage, NothingHappens) {
   TerrainPtr ground = ground_make(3, 2.0f, [](int, int) { return 0.0f; });
   int current = 0, drag = 0;

@@ -1,0 +1,429 @@
+// The frame, in order: the cursor to the world, the ground's camera there
+// and its texture scheduler run eight times; the orthographic top view;
+// the ground (base textures only outside Decals mode); the sun; the
+// statues as black wireframes under their full drawing, and in Statues mode
+// their collision spheres; then, on top, the active tool's overlay and the
+// side panel.
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/app_state.h"
+#include "assets/model_draw.h"
+#include "editor/decal_tools.h"
+#include "editor/editor.h"
+#include "editor/editor_draw.h"
+#include "editor/editor_geometry.h"
+#include "editor/editor_state.h"
+#include "editor/gradients.h"
+#include "editor/mode_tools.h"
+#include "editor/side_panel.h"
+#include "editor/statue_tools.h"
+#include "editor/tool_settings.h"
+#include "physics/shape.h"
+#include "race/track.h"
+#include "render/gl_caps.h"
+#include "render/projection.h"
+#include "render/rider_draw.h"
+#include "render/shader.h"
+#include "render/statues.h"
+#include "render/world.h"
+#include "terrain/decals.h"
+#include "terrain/ground_mesh.h"
+#include "terrain/terrain.h"
+#include "terrain/texture_cache.h"
+#include "ui/fonts.h"
+
+namespace {
+
+const float GREY = 0.5f;
+const double PI = 3.14159265358979323846;
+// The profile graph's vertices per gradient, at most.
+const long PROFILE_VERTICES_MAX = 1L << 20;
+
+void colour(float c, float a = 1) { glColor4f(c, c, c, a); }
+
+void line_loop(const std::vector<EditorPoint>& points) {
+  glBegin(GL_LINE_STRIP);
+  for (const EditorPoint& p : points) glVertex3f(p.x, 0, p.z);
+  glEnd();
+}
+
+void ring(float x, float z, float radius, float width) {
+  EditorPoint strip[RING_VERTICES];
+  editor_ring_strip(x, z, radius, width, strip);
+  glBegin(GL_TRIANGLE_STRIP);
+  for (const EditorPoint& p : strip) glVertex3f(p.x, 0, p.z);
+  glEnd();
+}
+
+void circle(float x, float z, float radius, float y = 0) {
+  EditorPoint points[RING_SEGMENTS + 1];
+  editor_circle(x, z, radius, points);
+  glBegin(GL_LINE_STRIP);
+  for (const EditorPoint& p : points) glVertex3f(p.x, y, p.z);
+  glEnd();
+}
+
+// A segment of the given width as a quad.
+void thick_segment(EditorPoint a, EditorPoint b, float width) {
+  float dx = b.x - a.x, dz = b.z - a.z, length = std::hypot(dx, dz);
+  if (!(length > 0)) return;
+  float nx = -dz / length * width / 2, nz = dx / length * width / 2;
+  glBegin(GL_QUADS);
+  glVertex3f(a.x + nx, 0, a.z + nz);
+  glVertex3f(b.x + nx, 0, b.z + nz);
+  glVertex3f(b.x - nx, 0, b.z - nz);
+  glVertex3f(a.x - nx, 0, a.z - nz);
+  glEnd();
+}
+
+// The direction arrow of an object at (x, z) turned by angle, scaled by s.
+void arrow(float x, float z, float angle, float s, float width) {
+  glPushMatrix();
+  glTranslatef(x, 0, z);
+  glRotatef(float(angle * 180 / PI), 0, 1, 0);
+  glScalef(s, s, s);
+  for (const EditorPoint& c : ARROW_SHAPE.rings) ring(c.x, c.z, 0.5f, width);
+  for (const auto& segment : ARROW_SHAPE.segments) thick_segment(segment[0], segment[1], width);
+  glPopMatrix();
+}
+
+// Two rings of radius s / 2: `under` at width 0.375 s, `over` at 0.25 s.
+void handle_rings(float x, float z, float s, float under, float over) {
+  colour(under);
+  ring(x, z, s / 2, 0.375f * s);
+  colour(over);
+  ring(x, z, s / 2, 0.25f * s);
+}
+
+void statues_wireframe() {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  colour(0);
+  Statue* statues = (Statue*)track.statues.items;
+  for (int i = 0; i < track.statues.count; i++) {
+    const Statue& st = statues[i];
+    if (!st.model) continue;
+    float position[3] = {st.x, st.y, st.z};
+    gl_push_pose(position, &st.orientation[0][0]);
+    model_draw_wireframe(st.model);
+    glPopMatrix();
+  }
+}
+
+void collision_circles() {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  colour(0);
+  const Statue* statues = (const Statue*)track.statues.items;
+  for (int i = 0; i < track.statues.count; i++) {
+    const Statue& st = statues[i];
+    float centre[3], radius;
+    for (int k = 0; st.shape && shape_sphere(st.shape, k, centre, &radius); k++) {
+      float w[3];
+      for (int r = 0; r < 3; r++)
+        w[r] = st.orientation[r][0] * centre[0] + st.orientation[r][1] * centre[1] + st.orientation[r][2] * centre[2];
+      circle(st.x + w[0], st.z + w[2], radius, st.y + w[1]);
+    }
+  }
+}
+
+void gradient_draw(int i, float s) {
+  EditorState& e = editor_state;
+  const Gradient& g = ((const Gradient*)e.gradients.items)[i];
+  bool selected = i == e.selected_gradient;
+  float alpha = selected && e.mode == MODE_GRADIENT_PLACEMENT ? 1 : 0.25f;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_TEXTURE_2D);
+  colour(1, alpha);
+  glBegin(GL_LINES);
+  glVertex3f(g.x0, 0, g.z0);
+  glVertex3f(g.x1, 0, g.z1);
+  glVertex3f(g.x0 - 2 * s, 0, g.z0);
+  glVertex3f(g.x0 + 2 * s, 0, g.z0);
+  glVertex3f(g.x0, 0, g.z0 - 2 * s);
+  glVertex3f(g.x0, 0, g.z0 + 2 * s);
+  glEnd();
+  for (int end = 0; end < 2; end++) {
+    float x = end ? g.x1 : g.x0, z = end ? g.z1 : g.z0;
+    colour(0, alpha);
+    ring(x, z, s / 2, 0.375f * s);
+    colour(1, alpha);
+    ring(x, z, s / 2, 0.25f * s);
+  }
+  if (!selected) return;
+  float radius = gradient_length(&g);
+  int k = e.selected_point;
+  if (e.mode == MODE_GRADIENT_EDIT && k >= 0 && k < g.points.count)
+    radius = ((const GradientPoint*)g.points.items)[k].distance;
+  colour(1, 0.25f);
+  circle(g.x0, g.z0, radius);
+}
+
+// The selected gradient's profile in a frame at its start, a point (d, h)
+// at (d, -h): background, grids, the closed profile and its points.
+void profile_graph(float s) {
+  EditorState& e = editor_state;
+  const Gradient* g = gradient_selected();
+  if (!g || g->points.count == 0) return;
+  const GradientPoint* points = (const GradientPoint*)g->points.items;
+  const uint8_t* types = (const uint8_t*)g->types.items;
+  int n = g->points.count;
+  float d0 = points[0].distance, d1 = points[n - 1].distance;
+  glPushMatrix();
+  glTranslatef(g->x0, 0, g->z0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  colour(1, 0.25f);
+  glBegin(GL_QUADS);
+  glVertex3f(d0, 0, 0);
+  glVertex3f(d1, 0, 0);
+  glVertex3f(d1, 0, -100);
+  glVertex3f(d0, 0, -100);
+  glEnd();
+  // Grid lines every 10 ft and, fainter, every 2.5 ft, counted in whole
+  // steps so that no distance is stepped by a float that stops growing.
+  const struct {
+    float step, alpha;
+  } grids[2] = {{10, 0.25f}, {2.5f, 0.0625f}};
+  for (const auto& grid : grids) {
+    colour(0, grid.alpha);
+    glBegin(GL_LINES);
+    for (int k = 0; k * grid.step <= 100; k++) {
+      glVertex3f(d0, 0, -k * grid.step);
+      glVertex3f(d1, 0, -k * grid.step);
+    }
+    long lines = (long)std::floor((d1 - d0) / grid.step);
+    for (long k = 0; k <= lines && k < PROFILE_VERTICES_MAX / 2; k++) {
+      glVertex3f(d0 + k * grid.step, 0, 0);
+      glVertex3f(d0 + k * grid.step, 0, -100);
+    }
+    glEnd();
+  }
+  colour(0);
+  long budget = PROFILE_VERTICES_MAX - 2;
+  glBegin(GL_LINE_LOOP);
+  glVertex3f(d0, 0, 0);
+  for (int i = 0; i < n && budget > 0; i++) {
+    glVertex3f(points[i].distance, 0, -points[i].height);
+    budget--;
+    if (i + 1 >= n || types[i] != SEGMENT_CURVE) continue;
+    double width = (double)points[i + 1].distance - points[i].distance;
+    long steps = width > 0 ? (long)std::floor(width / 0.25) : 0;
+    for (long k = 1; k < steps && budget > 0; k++, budget--) {
+      double t = k * 0.25 / width;
+      glVertex3f(float(points[i].distance + k * 0.25), 0, -gradient_profile_segment(i, float(t)));
+    }
+  }
+  glVertex3f(d1, 0, 0);
+  glEnd();
+  for (int i = 0; i < n; i++) {
+    bool chosen = i == e.selected_point;
+    handle_rings(points[i].distance, -points[i].height, s, chosen ? 0 : GREY, chosen ? 1 : 0);
+  }
+  glPopMatrix();
+}
+
+void gates_draw(float s) {
+  EditorState& e = editor_state;
+  std::vector<EditorPoint> outline;
+  for (int i = 0; i < track.timing_gate_count; i++) {
+    const TimingGate& g = track.timing_gates[i];
+    bool selected = i == e.selected_gate;
+    colour(selected ? 1 : 0);
+    editor_gate_outline(g.x, g.z, g.dx, g.dz, g.radius, &outline);
+    line_loop(outline);
+    EditorPoint tip = editor_gate_tip(g.x, g.z, g.dx, g.dz, g.radius);
+    handle_rings(g.x, g.z, s, selected ? 0 : GREY, selected ? 1 : 0);
+    handle_rings(tip.x, tip.z, s, selected ? 0 : GREY, selected ? 1 : 0);
+  }
+  for (int i = 0; i < track.timing_gate_count; i++) {
+    const TimingGate& g = track.timing_gates[i];
+    char number[16];
+    snprintf(number, sizeof number, "%d", i);
+    glPushMatrix();
+    glTranslatef(g.x, 0, g.z);
+    glRotatef(-90, 1, 0, 0);
+    glScalef(25, 25, 25);
+    text_draw_white(number);
+    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
+  }
+}
+
+void billboard_symbol(const Billboard& b, float s, bool chosen) {
+  colour(chosen ? 1 : 0);
+  circle(b.x, b.z, b.width_factor * b.height / 2);
+  handle_rings(b.x, b.z, s, chosen ? 0 : GREY, chosen ? 1 : 0);
+}
+
+void billboards_draw(float s) {
+  const Billboard* all = (const Billboard*)track.billboards.items;
+  int chosen = editor_state.template_billboard;
+  for (int i = track.first_file_billboard; i < track.billboards.count; i++) billboard_symbol(all[i], s, false);
+  if (chosen >= track.first_file_billboard && chosen < track.billboards.count) billboard_symbol(all[chosen], s, true);
+}
+
+void statue_arrows(float s) {
+  const Statue* statues = (const Statue*)track.statues.items;
+  for (int i = 0; i < track.statues.count; i++) {
+    bool selected = i == editor_state.selected_statue;
+    colour(selected ? 0 : GREY);
+    arrow(statues[i].x, statues[i].z, statues[i].angle, s, 0.375f);
+    colour(selected ? 1 : 0);
+    arrow(statues[i].x, statues[i].z, statues[i].angle, s, 0.25f);
+  }
+}
+
+void decal_arrows(float s) {
+  DecalTool tool = editor_decal_tool();
+  std::vector<int> shown;
+  decal_candidates(&tool, &shown);
+  const Decal* decals = (const Decal*)tool.terrain->decals.items;
+  for (int i : shown) {
+    bool current = i == editor_state.current_decal;
+    bool selected = false;
+    for (int k = 0; k < editor_state.decal_selection.count; k++)
+      selected |= ((const int*)editor_state.decal_selection.items)[k] == i;
+    colour(current || selected ? 0 : GREY);
+    arrow(decals[i].x, decals[i].z, decals[i].angle, s, 0.375f);
+    colour(current ? 1 : selected ? GREY : 0);
+    arrow(decals[i].x, decals[i].z, decals[i].angle, s, 0.25f);
+  }
+}
+
+void brush_draw(const float cursor[2]) {
+  EditorState& e = editor_state;
+  EditorPoint stroke = {e.stroke_x, e.stroke_z};
+  const EditorPoint* from = e.stroke_x >= 0 ? &stroke : nullptr;
+  std::vector<EditorPoint> outline;
+  colour(1);
+  if (editor_focus_slider.value > 0) {
+    editor_brush_outline(cursor[0], cursor[1], from, editor_brush_inner_radius(), &outline);
+    line_loop(outline);
+  }
+  editor_brush_outline(cursor[0], cursor[1], from, editor_brush_radius(), &outline);
+  line_loop(outline);
+}
+
+void snap_draw(const float cursor[2]) {
+  SnapCell c = editor_snap_cell(editor_state.terrain->spacing, (float)editor_strength_slider.value, cursor[0], cursor[1]);
+  colour(1);
+  glBegin(GL_LINE_LOOP);
+  glVertex3f(c.x0, 0, c.z0);
+  glVertex3f(c.x0 + c.size, 0, c.z0);
+  glVertex3f(c.x0 + c.size, 0, c.z0 + c.size);
+  glVertex3f(c.x0, 0, c.z0 + c.size);
+  glEnd();
+}
+
+void overlay_draw(const float cursor[2]) {
+  EditorState& e = editor_state;
+  float s = editor_symbol_scale();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  int mode = e.mode;
+  bool gradients = mode >= MODE_GRADIENT_LINEAR_PAINT && mode <= MODE_GRADIENT_EDIT;
+  if (gradients)
+    for (int i = 0; i < e.gradients.count; i++) gradient_draw(i, s);
+  glEnable(GL_BLEND);
+  if (mode == MODE_GRADIENT_EDIT) profile_graph(s);
+  if (mode <= MODE_SMUDGE || (mode >= MODE_GRADIENT_LINEAR_PAINT && mode <= MODE_GRADIENT_RADIAL_ADD) ||
+      mode == MODE_TILEMAP_EDIT)
+    brush_draw(cursor);
+  switch (mode) {
+    case MODE_SNAP: snap_draw(cursor); break;
+    case MODE_TIMING_GATE: gates_draw(s); break;
+    case MODE_BILLBOARDS: billboards_draw(s); break;
+    case MODE_STATUES: statue_arrows(s); break;
+    case MODE_DECALS:
+      if (e.terrain->decals.items) decal_arrows(s);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void editor_draw_tile_preview(unsigned texture) {
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 1);
+  glVertex2f(0, 0);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, 0);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 0);
+  glVertex2f(0, 1);
+  glEnd();
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+}
+
+void editor_draw() {
+  EditorState& e = editor_state;
+  Terrain* t = e.terrain;
+  if (!t) return;
+  float cursor[2];
+  editor_cursor_world(cursor);
+  t->camera_position[0] = cursor[0];
+  t->camera_position[1] = 0;
+  t->camera_position[2] = cursor[1];
+  t->view_direction[0] = t->view_direction[1] = t->view_direction[2] = 0;
+  for (int k = 0; k < 8; k++) ground_textures_update(t);
+
+  int w = app_state.view_width, h = app_state.view_height;
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-view_half_width, view_half_width, -view_half_height, view_half_height, -1000, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  if (gl_caps.shaders_usable) {
+    static const float IDENTITY[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    shader_set_envmat(IDENTITY);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  glRotatef(90, 1, 0, 0);
+  glTranslatef(0, -1, 0);
+  float k = float(std::pow(2.0, editor_zoom_slider.value) * 2 / t->world_size * view_half_height);
+  glScalef(k, k, k);
+  glTranslatef(-e.centre_x, 0, -e.centre_z);
+
+  int level = ground_detail.first_window_level;
+  if (e.mode != MODE_DECALS) ground_detail.first_window_level = 6;
+  terrain_draw(t);
+  ground_detail.first_window_level = level;
+
+  sun_light_set();
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.75f);
+  statues_wireframe();
+  glEnable(GL_LIGHTING);
+  static const float EYE[3] = {0, 1000, 0};
+  statues_draw(EYE);
+  if (e.mode == MODE_STATUES && show_collidable_choice.selected == 1) collision_circles();
+  glDisable(GL_ALPHA_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDisable(GL_LIGHTING);
+  overlay_draw(cursor);
+  glDisable(GL_DEPTH_TEST);
+  side_panel_draw(editor_draw_tile_preview);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+}
