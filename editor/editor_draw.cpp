@@ -324,6 +324,8 @@ void snap_draw(const float cursor[2]) {
 void overlay_draw(const float cursor[2]) {
   EditorState& e = editor_state;
   float s = editor_symbol_scale();
+  // The flat symbols are seen from above whichever way they wind.
+  glDisable(GL_CULL_FACE);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glEnable(GL_BLEND);
