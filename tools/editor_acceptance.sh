@@ -12,7 +12,7 @@
 # global pointer state follows under Xvfb.
 set -u
 cd "$(dirname "$0")/.."
-if [ "${ACCEPT_INNER:-}" != 1 ]; then
+if [ -z "${ACCEPT_INNER:-}" ]; then
   out=${1:-build/editor_acceptance}
   mkdir -p "$out"
   export OUT=$(cd "$out" && pwd) XDG_DATA_HOME=$(mktemp -d) SDL_AUDIODRIVER=dummy ACCEPT_INNER=1
