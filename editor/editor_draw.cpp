@@ -43,52 +43,111 @@ const double PI = 3.14159265358979323846;
 // The profile graph's vertices per gradient, at most.
 const long PROFILE_VERTICES_MAX = 1L << 20;
 
-void colour(float c, float a = 1) { glColor4f(c, c, c, a); }
+// The overlays' shapes gather into one array per colour and kind, lines or
+// triangles, sent with one draw each: thousands of symbols would otherwise
+// be thousands of immediate-mode runs.
+struct Batch {
+  GLenum kind = GL_LINES;
+  float rgba[4] = {1, 1, 1, 1};
+  std::vector<float> xyz;
+};
+Batch batch;
+
+void flush() {
+  if (batch.xyz.empty()) return;
+  glColor4fv(batch.rgba);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, batch.xyz.data());
+  glDrawArrays(batch.kind, 0, GLsizei(batch.xyz.size() / 3));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  batch.xyz.clear();
+}
+
+void colour(float c, float a = 1) {
+  if (batch.rgba[0] == c && batch.rgba[3] == a) return;
+  flush();
+  batch.rgba[0] = batch.rgba[1] = batch.rgba[2] = c;
+  batch.rgba[3] = a;
+}
+
+void kind(GLenum k) {
+  if (batch.kind == k) return;
+  flush();
+  batch.kind = k;
+}
+
+void vertex(float x, float y, float z) {
+  batch.xyz.push_back(x);
+  batch.xyz.push_back(y);
+  batch.xyz.push_back(z);
+}
+
+void segment(EditorPoint a, EditorPoint b, float y = 0) {
+  kind(GL_LINES);
+  vertex(a.x, y, a.z);
+  vertex(b.x, y, b.z);
+}
 
 void line_loop(const std::vector<EditorPoint>& points) {
-  glBegin(GL_LINE_STRIP);
-  for (const EditorPoint& p : points) glVertex3f(p.x, 0, p.z);
-  glEnd();
+  for (size_t k = 1; k < points.size(); k++) segment(points[k - 1], points[k]);
+}
+
+void triangle(EditorPoint a, EditorPoint b, EditorPoint c) {
+  kind(GL_TRIANGLES);
+  vertex(a.x, 0, a.z);
+  vertex(b.x, 0, b.z);
+  vertex(c.x, 0, c.z);
 }
 
 void ring(float x, float z, float radius, float width) {
   EditorPoint strip[RING_VERTICES];
   editor_ring_strip(x, z, radius, width, strip);
-  glBegin(GL_TRIANGLE_STRIP);
-  for (const EditorPoint& p : strip) glVertex3f(p.x, 0, p.z);
-  glEnd();
+  for (int k = 2; k < RING_VERTICES; k++) triangle(strip[k - 2], strip[k - 1], strip[k]);
 }
 
 void circle(float x, float z, float radius, float y = 0) {
   EditorPoint points[RING_SEGMENTS + 1];
   editor_circle(x, z, radius, points);
-  glBegin(GL_LINE_STRIP);
-  for (const EditorPoint& p : points) glVertex3f(p.x, y, p.z);
-  glEnd();
+  for (int k = 1; k <= RING_SEGMENTS; k++) segment(points[k - 1], points[k], y);
 }
 
-// A segment of the given width as a quad.
+// A segment of the given width as two triangles.
 void thick_segment(EditorPoint a, EditorPoint b, float width) {
   float dx = b.x - a.x, dz = b.z - a.z, length = std::hypot(dx, dz);
   if (!(length > 0)) return;
   float nx = -dz / length * width / 2, nz = dx / length * width / 2;
-  glBegin(GL_QUADS);
-  glVertex3f(a.x + nx, 0, a.z + nz);
-  glVertex3f(b.x + nx, 0, b.z + nz);
-  glVertex3f(b.x - nx, 0, b.z - nz);
-  glVertex3f(a.x - nx, 0, a.z - nz);
-  glEnd();
+  EditorPoint p[4] = {{a.x + nx, a.z + nz}, {b.x + nx, b.z + nz}, {b.x - nx, b.z - nz}, {a.x - nx, a.z - nz}};
+  triangle(p[0], p[1], p[2]);
+  triangle(p[0], p[2], p[3]);
 }
 
 // The direction arrow of an object at (x, z) turned by angle, scaled by s.
 void arrow(float x, float z, float angle, float s, float width) {
-  glPushMatrix();
-  glTranslatef(x, 0, z);
-  glRotatef(float(angle * 180 / PI), 0, 1, 0);
-  glScalef(s, s, s);
-  for (const EditorPoint& c : ARROW_SHAPE.rings) ring(c.x, c.z, 0.5f, width);
-  for (const auto& segment : ARROW_SHAPE.segments) thick_segment(segment[0], segment[1], width);
-  glPopMatrix();
+  for (const EditorPoint& c : ARROW_SHAPE.rings) {
+    EditorPoint at = editor_arrow_place(c, x, z, angle, s);
+    ring(at.x, at.z, 0.5f * s, width * s);
+  }
+  for (const auto& piece : ARROW_SHAPE.segments)
+    thick_segment(editor_arrow_place(piece[0], x, z, angle, s), editor_arrow_place(piece[1], x, z, angle, s),
+                  width * s);
+}
+
+// The world rectangle in the window, for skipping symbols that lie wholly
+// outside it.
+struct ViewBox {
+  float x0, z0, x1, z1;
+};
+ViewBox view_box;
+
+void view_box_set() {
+  float e = editor_view_extent(), h = (float)app_state.view_height;
+  float half_w = h > 0 ? e / 2 * (float)app_state.view_width / h : e / 2;
+  view_box = {editor_state.centre_x - half_w, editor_state.centre_z - e / 2, editor_state.centre_x + half_w,
+              editor_state.centre_z + e / 2};
+}
+
+bool in_view(float x, float z, float reach) {
+  return x + reach >= view_box.x0 && x - reach <= view_box.x1 && z + reach >= view_box.z0 && z - reach <= view_box.z1;
 }
 
 // Two rings of radius s / 2: `under` at width 0.375 s, `over` at 0.25 s.
@@ -102,7 +161,7 @@ void handle_rings(float x, float z, float s, float under, float over) {
 void statues_wireframe() {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
-  colour(0);
+  glColor4f(0, 0, 0, 1);
   Statue* statues = (Statue*)track.statues.items;
   for (int i = 0; i < track.statues.count; i++) {
     const Statue& st = statues[i];
@@ -121,6 +180,7 @@ void collision_circles() {
   const Statue* statues = (const Statue*)track.statues.items;
   for (int i = 0; i < track.statues.count; i++) {
     const Statue& st = statues[i];
+    if (!in_view(st.x, st.z, st.shape ? shape_radius(st.shape) + 1 : 0)) continue;
     float centre[3], radius;
     for (int k = 0; st.shape && shape_sphere(st.shape, k, centre, &radius); k++) {
       float w[3];
@@ -129,6 +189,7 @@ void collision_circles() {
       circle(st.x + w[0], st.z + w[2], radius, st.y + w[1]);
     }
   }
+  flush();
 }
 
 void gradient_draw(int i, float s) {
@@ -140,14 +201,9 @@ void gradient_draw(int i, float s) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_TEXTURE_2D);
   colour(1, alpha);
-  glBegin(GL_LINES);
-  glVertex3f(g.x0, 0, g.z0);
-  glVertex3f(g.x1, 0, g.z1);
-  glVertex3f(g.x0 - 2 * s, 0, g.z0);
-  glVertex3f(g.x0 + 2 * s, 0, g.z0);
-  glVertex3f(g.x0, 0, g.z0 - 2 * s);
-  glVertex3f(g.x0, 0, g.z0 + 2 * s);
-  glEnd();
+  segment({g.x0, g.z0}, {g.x1, g.z1});
+  segment({g.x0 - 2 * s, g.z0}, {g.x0 + 2 * s, g.z0});
+  segment({g.x0, g.z0 - 2 * s}, {g.x0, g.z0 + 2 * s});
   for (int end = 0; end < 2; end++) {
     float x = end ? g.x1 : g.x0, z = end ? g.z1 : g.z0;
     colour(0, alpha);
@@ -174,11 +230,12 @@ void profile_graph(float s) {
   const uint8_t* types = (const uint8_t*)g->types.items;
   int n = g->points.count;
   float d0 = points[0].distance, d1 = points[n - 1].distance;
+  flush();
   glPushMatrix();
   glTranslatef(g->x0, 0, g->z0);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  colour(1, 0.25f);
+  glColor4f(1, 1, 1, 0.25f);
   glBegin(GL_QUADS);
   glVertex3f(d0, 0, 0);
   glVertex3f(d1, 0, 0);
@@ -191,7 +248,7 @@ void profile_graph(float s) {
     float step, alpha;
   } grids[2] = {{10, 0.25f}, {2.5f, 0.0625f}};
   for (const auto& grid : grids) {
-    colour(0, grid.alpha);
+    glColor4f(0, 0, 0, grid.alpha);
     glBegin(GL_LINES);
     for (int k = 0; k * grid.step <= 100; k++) {
       glVertex3f(d0, 0, -k * grid.step);
@@ -204,7 +261,7 @@ void profile_graph(float s) {
     }
     glEnd();
   }
-  colour(0);
+  glColor4f(0, 0, 0, 1);
   long budget = PROFILE_VERTICES_MAX - 2;
   glBegin(GL_LINE_LOOP);
   glVertex3f(d0, 0, 0);
@@ -225,6 +282,7 @@ void profile_graph(float s) {
     bool chosen = i == e.selected_point;
     handle_rings(points[i].distance, -points[i].height, s, chosen ? 0 : GREY, chosen ? 1 : 0);
   }
+  flush();
   glPopMatrix();
 }
 
@@ -241,6 +299,7 @@ void gates_draw(float s) {
     handle_rings(g.x, g.z, s, selected ? 0 : GREY, selected ? 1 : 0);
     handle_rings(tip.x, tip.z, s, selected ? 0 : GREY, selected ? 1 : 0);
   }
+  flush();
   for (int i = 0; i < track.timing_gate_count; i++) {
     const TimingGate& g = track.timing_gates[i];
     char number[16];
@@ -256,6 +315,7 @@ void gates_draw(float s) {
 }
 
 void billboard_symbol(const Billboard& b, float s, bool chosen) {
+  if (!in_view(b.x, b.z, std::fabs(b.width_factor * b.height) / 2 + s)) return;
   colour(chosen ? 1 : 0);
   circle(b.x, b.z, b.width_factor * b.height / 2);
   handle_rings(b.x, b.z, s, chosen ? 0 : GREY, chosen ? 1 : 0);
@@ -271,6 +331,7 @@ void billboards_draw(float s) {
 void statue_arrows(float s) {
   const Statue* statues = (const Statue*)track.statues.items;
   for (int i = 0; i < track.statues.count; i++) {
+    if (!in_view(statues[i].x, statues[i].z, 5 * s)) continue;
     bool selected = i == editor_state.selected_statue;
     colour(selected ? 0 : GREY);
     arrow(statues[i].x, statues[i].z, statues[i].angle, s, 0.375f);
@@ -313,12 +374,9 @@ void brush_draw(const float cursor[2]) {
 void snap_draw(const float cursor[2]) {
   SnapCell c = editor_snap_cell(editor_state.terrain->spacing, (float)editor_strength_slider.value, cursor[0], cursor[1]);
   colour(1);
-  glBegin(GL_LINE_LOOP);
-  glVertex3f(c.x0, 0, c.z0);
-  glVertex3f(c.x0 + c.size, 0, c.z0);
-  glVertex3f(c.x0 + c.size, 0, c.z0 + c.size);
-  glVertex3f(c.x0, 0, c.z0 + c.size);
-  glEnd();
+  EditorPoint corners[5] = {{c.x0, c.z0}, {c.x0 + c.size, c.z0}, {c.x0 + c.size, c.z0 + c.size}, {c.x0, c.z0 + c.size},
+                            {c.x0, c.z0}};
+  for (int k = 1; k < 5; k++) segment(corners[k - 1], corners[k]);
 }
 
 void overlay_draw(const float cursor[2]) {
@@ -331,6 +389,7 @@ void overlay_draw(const float cursor[2]) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   int mode = e.mode;
+  view_box_set();
   bool gradients = mode >= MODE_GRADIENT_LINEAR_PAINT && mode <= MODE_GRADIENT_EDIT;
   if (gradients)
     for (int i = 0; i < e.gradients.count; i++) gradient_draw(i, s);
@@ -349,6 +408,7 @@ void overlay_draw(const float cursor[2]) {
       break;
     default: break;
   }
+  flush();
 }
 
 }  // namespace
@@ -419,6 +479,7 @@ void editor_draw() {
   glEnable(GL_LIGHTING);
   static const float EYE[3] = {0, 1000, 0};
   statues_draw(EYE);
+  view_box_set();
   if (e.mode == MODE_STATUES && show_collidable_choice.selected == 1) collision_circles();
   glDisable(GL_ALPHA_TEST);
   glDepthFunc(GL_ALWAYS);
