@@ -47,6 +47,11 @@ int save_file_end(SaveFile* f) {
   if (stream_flush(f->stream) != 0 || ferror(f->stream->file)) f->ok = 0;
   stream_close(f->stream);
   if (f->ok && !file_replace(f->temporary, f->final_name)) f->ok = 0;
-  if (!f->ok) console_printf("Error writing '%s'", f->shown);
+  if (!f->ok) {
+    // What was written stays unused: the old file is whole, and a stale
+    // "<name>.tmp" left beside it would only confuse the next look.
+    file_remove(f->temporary);
+    console_printf("Error writing '%s'", f->shown);
+  }
   return f->ok;
 }

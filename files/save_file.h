@@ -23,5 +23,6 @@ struct SaveFile {
 int save_file_begin(SaveFile* file, const char* name, const char* shown);
 void save_file_write(SaveFile* file, const void* data, size_t length);
 void save_file_printf(SaveFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Flushes, closes and renames; 1 when every step succeeded.
+// Flushes, closes and renames; 1 when every step succeeded. On a failure the
+// temporary file is removed.
 int save_file_end(SaveFile* file);
