@@ -119,7 +119,7 @@ bool read_line(int fd, std::string* line) {
 // Reads whole frames from the game's standard output until it ends: each a
 // "P6" header with the window's size and exactly that many pixels.
 struct FrameReader {
-  int fd;
+  int fd = -1;
   std::atomic<int> frames{0};
   int width = 0, height = 0;
   bool broken = false;  // something that is not a whole frame
@@ -148,7 +148,8 @@ TEST(GameRecordingTest, TheVideoStreamIsWholeFramesInStepWithTheSound) {
   std::string sound = home.path + "race.raw";
   GameRun run = game_start(home, {"--record-video", "--record-audio", sound}, true);
   ASSERT_GT(run.child, 0);
-  FrameReader reader{run.video};
+  FrameReader reader;
+  reader.fd = run.video;
   std::thread reading([&reader] { reader.run(); });
   auto start = std::chrono::steady_clock::now();
   while (reader.frames < 40 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < 60)
