@@ -278,7 +278,9 @@ struct OnlineRaceTest : TrackFixture {
     EXPECT_EQ(rider_gate_time(race_state.riders[2], 2), t - 100);
     EXPECT_EQ(rider_gates_passed(race_state.riders[1]), 1);
     ASSERT_GE(race_state.class_count, 4);
-    if (rider_gates_passed(race_state.riders[0]) < 3) EXPECT_EQ(race_state.class_table[0].slot, 2);
+    if (rider_gates_passed(race_state.riders[0]) < 3) {
+      EXPECT_EQ(race_state.class_table[0].slot, 2);
+    }
 
     std::vector<std::string> delivered;
     for (const RaceServerDelivered* d : server.delivered_of(19)) delivered.emplace_back(d->payload.begin(), d->payload.end());
@@ -300,7 +302,9 @@ struct OnlineRaceTest : TrackFixture {
     }
     for (size_t i = 0; i < ticks.size(); i++) {
       EXPECT_EQ(ticks[i] % 4, 0u) << i;
-      if (i) EXPECT_EQ(ticks[i], ticks[i - 1] + 4) << i;
+      if (i) {
+        EXPECT_EQ(ticks[i], ticks[i - 1] + 4) << i;
+      }
     }
   }
 
