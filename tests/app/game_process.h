@@ -63,6 +63,18 @@ struct Game {
       _exit(127);
     }
   }
+  // Starts the game on a display server that was just started, which under
+  // load may refuse the first connections ("x11 not available"): the game is
+  // started again until its OpenGL is up. 1 once it is.
+  bool start_on_new_display(const std::vector<std::string>& arguments, bool threaded) {
+    for (int attempt = 0; attempt < 10; attempt++) {
+      if (attempt) usleep(200000);
+      start(arguments, threaded);
+      if (wait_for("] GL_EXTENSIONS: ")) return true;
+      if (log().find("x11 not available") == std::string::npos) return false;
+    }
+    return false;
+  }
   std::string log() const { return file_read_all(log_path); }
   // Waits for a text in the log; false when the game ended or time ran out.
   bool wait_for(const std::string& text, double seconds = 30) {

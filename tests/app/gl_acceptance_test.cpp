@@ -364,15 +364,7 @@ TEST(PlayAcceptanceTest, ARaceFromTheMenusASettingChangedAndQuitFromTheExitScree
   // The pointer parked in a corner: one that moved over a row would focus it.
   ASSERT_EQ(system("xdotool mousemove 0 0"), 0);
   Game game;
-  // A display server just started may refuse the first connections.
-  bool up = false;
-  for (int attempt = 0; attempt < 10 && !up; attempt++) {
-    if (attempt) usleep(200000);
-    game.start({"--nosound"}, false);
-    up = game.wait_for("] GL_EXTENSIONS: ");
-    if (!up && game.log().find("x11 not available") == std::string::npos) break;
-  }
-  ASSERT_TRUE(up) << game.log();
+  ASSERT_TRUE(game.start_on_new_display({"--nosound"}, false)) << game.log();
   usleep(1500000);
   int w = 0, h = 0;
   display_shot("play_title.png", &w, &h);

@@ -24,7 +24,7 @@ TEST_F(ConsoleAcceptance, CommandsTypedIntoTheRunningGame) {
 
   TypedGame game;
   ASSERT_TRUE(game.display_ready());
-  game.start({"--track", "quarnridge", "--lock-fps", "32", "--nosound"});
+  ASSERT_TRUE(game.start({"--track", "quarnridge", "--lock-fps", "32", "--nosound"})) << game.log();
   // The race stands once its textures are counted; the frames run soon after.
   ASSERT_TRUE(game.wait_for(" MB texture memory used\n")) << game.log();
   usleep(1000000);

@@ -49,7 +49,7 @@ struct SeriesAcceptance : TrackFixture {
   }
   // The game up with its main menu, which holds the start-up race.
   void start() {
-    game.start({"--track", "quarnridge", "--warp", "--nosound"});
+    ASSERT_TRUE(game.start({"--track", "quarnridge", "--warp", "--nosound"})) << game.log();
     ASSERT_TRUE(game.wait_for(" MB texture memory used\n")) << game.log();
     usleep(1000000);
   }

@@ -23,7 +23,8 @@ struct TypedGame {
   const std::string& home = game.velmora_home;
 
   bool display_ready() const { return !display.name.empty(); }
-  void start(const std::vector<std::string>& arguments) { game.start(arguments, false); }
+  // 1 once the game's OpenGL is up.
+  bool start(const std::vector<std::string>& arguments) { return game.start_on_new_display(arguments, false); }
 
   // xdotool on the display; 1 on success.
   bool xdo(const std::string& arguments) const {
