@@ -92,17 +92,26 @@ void line_loop(const std::vector<EditorPoint>& points) {
   for (size_t k = 1; k < points.size(); k++) segment(points[k - 1], points[k]);
 }
 
-void triangle(EditorPoint a, EditorPoint b, EditorPoint c) {
-  kind(GL_TRIANGLES);
-  vertex(a.x, 0, a.z);
-  vertex(b.x, 0, b.z);
-  vertex(c.x, 0, c.z);
+// Filled shapes are triangle strips joined into one by repeating the last
+// point of one and the first of the next: the triangles between them have
+// no area and draw nothing (culling is off, so the winding of the joined
+// strips does not matter).
+void strip(const EditorPoint* points, int count) {
+  if (count <= 0) return;
+  kind(GL_TRIANGLE_STRIP);
+  if (!batch.xyz.empty()) {
+    const float* last = &batch.xyz[batch.xyz.size() - 3];
+    float x = last[0], y = last[1], z = last[2];
+    vertex(x, y, z);
+    vertex(points[0].x, 0, points[0].z);
+  }
+  for (int k = 0; k < count; k++) vertex(points[k].x, 0, points[k].z);
 }
 
 void ring(float x, float z, float radius, float width) {
-  EditorPoint strip[RING_VERTICES];
-  editor_ring_strip(x, z, radius, width, strip);
-  for (int k = 2; k < RING_VERTICES; k++) triangle(strip[k - 2], strip[k - 1], strip[k]);
+  EditorPoint points[RING_VERTICES];
+  editor_ring_strip(x, z, radius, width, points);
+  strip(points, RING_VERTICES);
 }
 
 void circle(float x, float z, float radius, float y = 0) {
@@ -111,14 +120,13 @@ void circle(float x, float z, float radius, float y = 0) {
   for (int k = 1; k <= RING_SEGMENTS; k++) segment(points[k - 1], points[k], y);
 }
 
-// A segment of the given width as two triangles.
+// A segment of the given width as a strip of two triangles.
 void thick_segment(EditorPoint a, EditorPoint b, float width) {
   float dx = b.x - a.x, dz = b.z - a.z, length = std::hypot(dx, dz);
   if (!(length > 0)) return;
   float nx = -dz / length * width / 2, nz = dx / length * width / 2;
-  EditorPoint p[4] = {{a.x + nx, a.z + nz}, {b.x + nx, b.z + nz}, {b.x - nx, b.z - nz}, {a.x - nx, a.z - nz}};
-  triangle(p[0], p[1], p[2]);
-  triangle(p[0], p[2], p[3]);
+  EditorPoint p[4] = {{a.x + nx, a.z + nz}, {a.x - nx, a.z - nz}, {b.x + nx, b.z + nz}, {b.x - nx, b.z - nz}};
+  strip(p, 4);
 }
 
 // The direction arrow of an object at (x, z) turned by angle, scaled by s.
