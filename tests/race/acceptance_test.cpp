@@ -364,6 +364,21 @@ TEST_F(Acceptance, TheDataKeepsItsPromises) {
   }
   EXPECT_GE(lap.first_segments, 5);
   EXPECT_GE(lap.normal_segments, 5);
+  // The rollers and the whoops end at a gate of their own, timed but
+  // beginning no racing-line segment.
+  int rough = 0;
+  for (const Centreline::Feature& f : line.features) {
+    if (f.kind != 4 && f.kind != 5) continue;
+    rough++;
+    int entry = -1;
+    for (int k = 0; k < m; k++) {
+      const TimingGate& t = track.timing_gates[checkpoint(lap.entries[n + k])];
+      float past = line.nearest_s(t.x, t.z) - (f.start + f.length);
+      if (past >= 0 && past <= 10) entry = lap.entries[n + k];
+    }
+    EXPECT_GE(entry, LAP_ENTRY_NO_SEGMENT) << "the rough stretch from " << f.start << " ft";
+  }
+  EXPECT_GE(rough, 2) << "the rollers and the whoops";
   // The finish line on a straight with 150 ft of run-up.
   const TimingGate& finish = track.timing_gates[checkpoint(lap.entries[n - 1])];
   const TimingGate& runup = track.timing_gates[checkpoint(lap.entries[n - 2])];

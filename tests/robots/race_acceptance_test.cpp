@@ -172,10 +172,10 @@ TEST_P(SkillRace, TenRobotsRaceTheirLaps) {
     EXPECT_GE(rec[i].moved_at_3s, 15) << "robot " << i;
     EXPECT_GE(rider_lap_and_gate(r), LAPS) << "robot " << i;
     EXPECT_GE(rec[i].finished_tick, 0) << "robot " << i;
-    // The first lap's pack rides the rollers nose to tail, where one rider
-    // down holds up those behind it a while.
+    // No robot goes 30 s without crossing its next gate, in the first
+    // lap's pack as later on.
     if (PACE_CHECKS) {
-      EXPECT_LE(rec[i].longest_gap[0] * TICK, 40) << "robot " << i << " in the first lap";
+      EXPECT_LE(rec[i].longest_gap[0] * TICK, 30) << "robot " << i << " in the first lap";
       EXPECT_LE(rec[i].longest_gap[1] * TICK, 30) << "robot " << i << " after the first lap";
     }
   }

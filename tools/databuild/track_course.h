@@ -66,7 +66,8 @@ struct Course {
   // The race: the start gates across the start straight at start_s, the
   // finish line on a straight with the run-up checkpoint before it, an
   // optional holeshot checkpoint counted on the first lap only, and the
-  // places of the other checkpoints (none: one on every leg, chosen here).
+  // places of the other checkpoints (none: one on every leg and one where
+  // each rhythm section or row of whoops ends, chosen here).
   int start_gates;
   float finish_s;
   float runup_s;

@@ -70,7 +70,10 @@ struct Candidate {
 
 // One checkpoint on every leg outside the start and finish stretch: just
 // before its feature, else in its middle; a segment begins before every
-// feature and every turn.
+// feature and every turn. A rhythm section or a row of whoops also gets a
+// checkpoint where it ends, timed but beginning no segment: riders held up
+// behind one who went down in the rough still cross a gate every few
+// hundred feet, and the time through the rough is a split of its own.
 std::vector<Candidate> leg_candidates(const Course* course, const RacePlan& plan) {
   std::vector<Candidate> out;
   int count = (int)course->legs.size();
@@ -84,12 +87,16 @@ std::vector<Candidate> leg_candidates(const Course* course, const RacePlan& plan
     float b = leg_start[seg], e = leg_start[seg + 1];
     const CourseLeg& to = course->legs[(seg + 1) % count];
     Candidate c = {(b + e) * 0.5f, to.bank != 0, b, e};
+    Candidate rough_end = {-1, 0, b, e};
     for (const CourseFeature& f : course->features) {
-      if (f.kind != COURSE_START && f.start >= b && f.start < e) c = {std::fmax(b + 4, f.start - 25), 1, b, e};
+      if (f.kind == COURSE_START || f.start < b || f.start >= e) continue;
+      c = {std::fmax(b + 4, f.start - 25), 1, b, e};
+      if (f.kind == COURSE_RHYTHM || f.kind == COURSE_WHOOPS) rough_end.s = std::fmin(e - 4, f.start + f.length + 5);
     }
     // The start straight carries the run-up and the finish line.
     if (loop_ahead(course, course->start_s - 60, c.s) <= plan.finish_s - course->start_s + 100) continue;
     out.push_back(c);
+    if (rough_end.s >= 0) out.push_back(rough_end);
   }
   return out;
 }
