@@ -130,6 +130,12 @@ struct PrivateDisplay {
     if (n <= 0) return;
     name = ":" + std::string(number, strcspn(number, "\n"));
     setenv("DISPLAY", name.c_str(), 1);
+    // A server that has just said it is ready may still turn the first
+    // clients away on a loaded machine: wait until one gets in.
+    for (int tries = 0; tries < 100; tries++) {
+      if (system("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) break;
+      usleep(100000);
+    }
   }
   ~PrivateDisplay() {
     if (saved.empty())
