@@ -6,7 +6,6 @@
 #include "net/client.h"
 #include "physics/catalogue.h"
 #include "physics/rider.h"
-#include "physics/setters.h"
 #include "race/race_state.h"
 #include "ui/bike_setup.h"
 #include "ui/bindings.h"
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr double DEGREES = 3.14159265358979323846 / 180;
 constexpr ZentEventCode STAR = '*';
 
 MenuButton setup_back = {"Back to Main Menu", RECT_NOT_DRAWN};
@@ -57,26 +55,9 @@ void stability_row_key(const MenuRow*, ZentEventCode code) {
 }
 
 // The assists that reach the rider through their own setters.
-void arcade_take() {
-  if (Rider* r = bike_setup_local_rider()) rider_set_arcade_physics(r, net_client.no_arcade ? 0 : arcade_choice.selected);
-}
-void front_brake_take() {
-  if (Rider* r = bike_setup_local_rider()) rider_set_front_antilock(r, front_brake_choice.selected);
-}
-void rear_brake_take() {
-  if (Rider* r = bike_setup_local_rider()) rider_set_rear_antilock(r, rear_brake_choice.selected);
-}
-void stop_wheelies_take() {
-  if (Rider* r = bike_setup_local_rider()) rider_set_stop_wheelies(r, stop_wheelies_value(stop_wheelies_choice.selected));
-}
-void auto_shift_take() {
-  if (Rider* r = bike_setup_local_rider()) rider_set_auto_shift(r, auto_shift_choice.selected);
-}
-void auto_dab_take() {
-  if (Rider* r = bike_setup_local_rider()) rider_set_auto_dab(r, auto_dab_choice.selected);
-}
-void realign_take() {
-  if (Rider* r = bike_setup_local_rider()) rider_set_realign(r, auto_align_choice.selected);
+void assist_row_key(const MenuRow* row, ZentEventCode code) {
+  menu_row_value_key(row, code);
+  assist_setting_apply(bike_setup_local_rider(), static_cast<const MenuChoice*>(row->widget));
 }
 
 constexpr MenuRow link(MenuButton* b, int target) {
@@ -84,6 +65,9 @@ constexpr MenuRow link(MenuButton* b, int target) {
 }
 constexpr MenuRow value(int kind, void* widget, void (*act)() = nullptr) {
   return {kind, widget, menu_row_value_key, 0, act, nullptr, nullptr};
+}
+constexpr MenuRow assist(MenuChoice* choice) {
+  return {MENU_WIDGET_CHOICE, choice, assist_row_key, 0, nullptr, nullptr, nullptr};
 }
 constexpr MenuRow look(MenuChoice* choice, const char* title) {
   return {MENU_WIDGET_CHOICE, choice, menu_row_chooser_key, 0, info_changed, title, chooser_set_selection};
@@ -105,14 +89,14 @@ const MenuRow SETUP_ROWS[BIKE_SETUP_ROW_COUNT] = {
     value(MENU_WIDGET_SLIDER, &brake_torque_slider, apply_local),
     value(MENU_WIDGET_SLIDER, &rear_brake_torque_slider, apply_local),
     value(MENU_WIDGET_SLIDER, &max_dab_speed_slider, apply_local),
-    value(MENU_WIDGET_CHOICE, &arcade_choice, arcade_take),
-    value(MENU_WIDGET_CHOICE, &front_brake_choice, front_brake_take),
-    value(MENU_WIDGET_CHOICE, &rear_brake_choice, rear_brake_take),
-    value(MENU_WIDGET_CHOICE, &stop_wheelies_choice, stop_wheelies_take),
-    value(MENU_WIDGET_CHOICE, &auto_shift_choice, auto_shift_take),
-    value(MENU_WIDGET_CHOICE, &auto_dab_choice, auto_dab_take),
+    assist(&arcade_choice),
+    assist(&front_brake_choice),
+    assist(&rear_brake_choice),
+    assist(&stop_wheelies_choice),
+    assist(&auto_shift_choice),
+    assist(&auto_dab_choice),
     value(MENU_WIDGET_CHOICE, &sticky_dab_choice),
-    value(MENU_WIDGET_CHOICE, &auto_align_choice, realign_take),
+    assist(&auto_align_choice),
     value(MENU_WIDGET_CHOICE, &reverse_steering_choice),
     value(MENU_WIDGET_CHOICE, &lean_indicator_choice),
 };
@@ -133,45 +117,20 @@ const MenuRow SUSPENSION_ROWS[SUSPENSION_ROW_COUNT] = {
     chassis(&rider_zdamping_slider),        chassis(&rider_mass_distribution_slider),
 };
 
-// Each Advanced Stability row reaches the rider through its one setter;
-// the two angles in radians.
-struct StabilitySetter {
-  void (*set)(Rider*, float);
-  double factor;
-};
-
-const StabilitySetter STABILITY_SETTERS[STABILITY_ADVANCED_COUNT] = {
-    {rider_set_leveling, 1},
-    {rider_set_roll_damping, 1},
-    {rider_set_roll_limit_angle, DEGREES},
-    {rider_set_roll_limit_factor, 1},
-    {rider_set_steering_damping, 1},
-    {rider_set_steering_strength, 1},
-    {rider_set_max_steering_force, 1},
-    {rider_set_direct_steering, 1},
-    {rider_set_slow_damping_speed, 1},
-    {rider_set_slow_damping_factor, 1},
-    {rider_set_landing_damping_falloff, 1},
-    {rider_set_landing_damping_factor, 1},
-    {rider_set_full_lock_speed, 1},
-    {rider_set_restricted_lock_speed, 1},
-    {rider_set_restricted_lock_angle, DEGREES},
-};
-
 const MenuRow* stability_rows();
 
 void stability_value_key(const MenuRow* row, ZentEventCode code) {
   int i = int(row - stability_rows()) - 1;
   MenuSlider* slider = static_cast<MenuSlider*>(row->widget);
   widget_slider_key(slider, code);
-  if (Rider* r = bike_setup_local_rider()) STABILITY_SETTERS[i].set(r, float(slider->value * STABILITY_SETTERS[i].factor));
+  stability_setting_apply(bike_setup_local_rider(), i);
 }
 
 constexpr MenuRow stability(MenuSlider* s) {
   return {MENU_WIDGET_SLIDER, s, stability_value_key, 0, nullptr, nullptr, nullptr};
 }
 
-// In the order of STABILITY_ADVANCED and STABILITY_SETTERS.
+// In the order of STABILITY_ADVANCED.
 const MenuRow STABILITY_ROWS[STABILITY_ROW_COUNT] = {
     link(&stability_back, MENU_BIKE_SETUP),
     stability(&leveling_slider),          stability(&roll_damping_slider),

@@ -105,3 +105,10 @@ RiderChoice rider_choice_current();
 
 // Copies the bike setup settings into the local rider.
 void bike_setup_apply(Rider* rider);
+// Copies one setting into a rider as bike_setup_apply does, whatever the
+// bike's speed: the Advanced Stability slider STABILITY_ADVANCED[k], or one
+// of the assist choices that have their own setter (arcade physics, the two
+// brakes, stop wheelies, automatic shifting, dab, realign; any other choice
+// changes nothing).
+void stability_setting_apply(Rider* rider, int k);
+void assist_setting_apply(Rider* rider, const MenuChoice* choice);

@@ -35,6 +35,67 @@ int stop_wheelies_value(int index) {
   return index >= 0 && index < 3 ? VALUES[index] : 0;
 }
 
+namespace {
+
+// Each Advanced Stability slider reaches the rider through its one setter,
+// in the order of STABILITY_ADVANCED; the two angles in radians.
+struct StabilitySetter {
+  void (*set)(Rider*, float);
+  double factor;
+};
+
+const StabilitySetter STABILITY_SETTERS[STABILITY_ADVANCED_COUNT] = {
+    {rider_set_leveling, 1},
+    {rider_set_roll_damping, 1},
+    {rider_set_roll_limit_angle, DEGREES},
+    {rider_set_roll_limit_factor, 1},
+    {rider_set_steering_damping, 1},
+    {rider_set_steering_strength, 1},
+    {rider_set_max_steering_force, 1},
+    {rider_set_direct_steering, 1},
+    {rider_set_slow_damping_speed, 1},
+    {rider_set_slow_damping_factor, 1},
+    {rider_set_landing_damping_falloff, 1},
+    {rider_set_landing_damping_factor, 1},
+    {rider_set_full_lock_speed, 1},
+    {rider_set_restricted_lock_speed, 1},
+    {rider_set_restricted_lock_angle, DEGREES},
+};
+
+// A server that forbids arcade physics keeps it off whatever the choice.
+void arcade_set(Rider* rider, int index) { rider_set_arcade_physics(rider, net_client.no_arcade ? 0 : index); }
+void stop_wheelies_set(Rider* rider, int index) { rider_set_stop_wheelies(rider, stop_wheelies_value(index)); }
+
+// The assists that reach the rider through their own setters.
+struct AssistSetter {
+  const MenuChoice* choice;
+  void (*set)(Rider*, int index);
+};
+
+const AssistSetter ASSIST_SETTERS[] = {
+    {&arcade_choice, arcade_set},
+    {&front_brake_choice, rider_set_front_antilock},
+    {&rear_brake_choice, rider_set_rear_antilock},
+    {&stop_wheelies_choice, stop_wheelies_set},
+    {&auto_shift_choice, rider_set_auto_shift},
+    {&auto_dab_choice, rider_set_auto_dab},
+    {&auto_align_choice, rider_set_realign},
+};
+
+}  // namespace
+
+void stability_setting_apply(Rider* rider, int k) {
+  if (!rider || k < 0 || k >= STABILITY_ADVANCED_COUNT) return;
+  STABILITY_SETTERS[k].set(rider, float(STABILITY_ADVANCED[k]->value * STABILITY_SETTERS[k].factor));
+}
+
+void assist_setting_apply(Rider* rider, const MenuChoice* choice) {
+  if (!rider) return;
+  for (const AssistSetter& a : ASSIST_SETTERS) {
+    if (a.choice == choice) a.set(rider, choice->selected);
+  }
+}
+
 void bike_setup_apply(Rider* rider) {
   if (!rider) return;
   const dReal* velocity = dBodyGetLinearVel(rider_frame_body(rider));
@@ -47,28 +108,8 @@ void bike_setup_apply(Rider* rider) {
     setup_refused_at = main_loop.app_time;
     return;
   }
-  rider_set_leveling(rider, v(leveling_slider));
-  rider_set_roll_damping(rider, v(roll_damping_slider));
-  rider_set_roll_limit_angle(rider, float(roll_limit_angle_slider.value * DEGREES));
-  rider_set_roll_limit_factor(rider, v(roll_limit_factor_slider));
-  rider_set_steering_damping(rider, v(steering_damping_slider));
-  rider_set_steering_strength(rider, v(steering_strength_slider));
-  rider_set_max_steering_force(rider, v(max_steering_force_slider));
-  rider_set_arcade_physics(rider, net_client.no_arcade ? 0 : arcade_choice.selected);
-  rider_set_front_antilock(rider, front_brake_choice.selected);
-  rider_set_rear_antilock(rider, rear_brake_choice.selected);
-  rider_set_stop_wheelies(rider, stop_wheelies_value(stop_wheelies_choice.selected));
-  rider_set_auto_shift(rider, auto_shift_choice.selected);
-  rider_set_auto_dab(rider, auto_dab_choice.selected);
-  rider_set_realign(rider, auto_align_choice.selected);
-  rider_set_direct_steering(rider, v(direct_steering_slider));
-  rider_set_slow_damping_speed(rider, v(slow_damping_speed_slider));
-  rider_set_slow_damping_factor(rider, v(slow_damping_factor_slider));
-  rider_set_landing_damping_falloff(rider, v(land_damping_falloff_slider));
-  rider_set_landing_damping_factor(rider, v(land_damping_factor_slider));
-  rider_set_full_lock_speed(rider, v(full_lock_speed_slider));
-  rider_set_restricted_lock_speed(rider, v(restricted_lock_speed_slider));
-  rider_set_restricted_lock_angle(rider, float(restricted_lock_slider.value * DEGREES));
+  for (int k = 0; k < STABILITY_ADVANCED_COUNT; k++) stability_setting_apply(rider, k);
+  for (const AssistSetter& a : ASSIST_SETTERS) a.set(rider, a.choice->selected);
   rider_set_auto_clutch_rpm(rider, v(auto_clutch_rpms_slider));
   rider_set_front_brake_torque(rider, v(brake_torque_slider));
   rider_set_rear_brake_torque(rider, v(rear_brake_torque_slider));
