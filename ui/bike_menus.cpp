@@ -60,12 +60,6 @@ void assist_row_key(const MenuRow* row, ZentEventCode code) {
   assist_setting_apply(bike_setup_local_rider(), static_cast<const MenuChoice*>(row->widget));
 }
 
-constexpr MenuRow link(MenuButton* b, int target) {
-  return {MENU_WIDGET_BUTTON, b, menu_row_link_key, target, nullptr, nullptr, nullptr};
-}
-constexpr MenuRow value(int kind, void* widget, void (*act)() = nullptr) {
-  return {kind, widget, menu_row_value_key, 0, act, nullptr, nullptr};
-}
 constexpr MenuRow assist(MenuChoice* choice) {
   return {MENU_WIDGET_CHOICE, choice, assist_row_key, 0, nullptr, nullptr, nullptr};
 }
@@ -74,37 +68,37 @@ constexpr MenuRow look(MenuChoice* choice, const char* title) {
 }
 
 const MenuRow SETUP_ROWS[BIKE_SETUP_ROW_COUNT] = {
-    link(&setup_back, MENU_MAIN),
-    link(&suspension_link, MENU_SUSPENSION),
-    link(&stability_link, MENU_STABILITY),
+    menu_link_row(&setup_back, MENU_MAIN),
+    menu_link_row(&suspension_link, MENU_SUSPENSION),
+    menu_link_row(&stability_link, MENU_STABILITY),
     {MENU_WIDGET_CHOICE, &bike_choice, bike_row_key, 0, nullptr, nullptr, nullptr},
-    value(MENU_WIDGET_TEXT, &rider_name_field, info_changed),
-    value(MENU_WIDGET_TEXT, &rider_number_field, info_changed),
+    menu_value_row(MENU_WIDGET_TEXT, &rider_name_field, info_changed),
+    menu_value_row(MENU_WIDGET_TEXT, &rider_number_field, info_changed),
     look(&rider_texture_choice, "Choose Riding Gear"),
     look(&head_texture_choice, "Choose Helmet"),
     look(&bike_texture_choice, "Choose Bike Graphics"),
     look(&wheel_texture_choice, "Choose Wheel Graphics"),
     {MENU_WIDGET_SLIDER, &stability_slider, stability_row_key, 0, nullptr, nullptr, nullptr},
-    value(MENU_WIDGET_SLIDER, &auto_clutch_rpms_slider, apply_local),
-    value(MENU_WIDGET_SLIDER, &brake_torque_slider, apply_local),
-    value(MENU_WIDGET_SLIDER, &rear_brake_torque_slider, apply_local),
-    value(MENU_WIDGET_SLIDER, &max_dab_speed_slider, apply_local),
+    menu_value_row(MENU_WIDGET_SLIDER, &auto_clutch_rpms_slider, apply_local),
+    menu_value_row(MENU_WIDGET_SLIDER, &brake_torque_slider, apply_local),
+    menu_value_row(MENU_WIDGET_SLIDER, &rear_brake_torque_slider, apply_local),
+    menu_value_row(MENU_WIDGET_SLIDER, &max_dab_speed_slider, apply_local),
     assist(&arcade_choice),
     assist(&front_brake_choice),
     assist(&rear_brake_choice),
     assist(&stop_wheelies_choice),
     assist(&auto_shift_choice),
     assist(&auto_dab_choice),
-    value(MENU_WIDGET_CHOICE, &sticky_dab_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &sticky_dab_choice),
     assist(&auto_align_choice),
-    value(MENU_WIDGET_CHOICE, &reverse_steering_choice),
-    value(MENU_WIDGET_CHOICE, &lean_indicator_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &reverse_steering_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &lean_indicator_choice),
 };
 
-constexpr MenuRow chassis(MenuSlider* s) { return value(MENU_WIDGET_SLIDER, s, apply_local); }
+constexpr MenuRow chassis(MenuSlider* s) { return menu_value_row(MENU_WIDGET_SLIDER, s, apply_local); }
 
 const MenuRow SUSPENSION_ROWS[SUSPENSION_ROW_COUNT] = {
-    link(&suspension_back, MENU_BIKE_SETUP),
+    menu_link_row(&suspension_back, MENU_BIKE_SETUP),
     chassis(&fork_compression_slider),      chassis(&fork_slow_compression_slider),
     chassis(&fork_rebound_slider),          chassis(&fork_slow_rebound_slider),
     chassis(&fork_spring_rate_slider),      chassis(&fork_preload_slider),
@@ -132,7 +126,7 @@ constexpr MenuRow stability(MenuSlider* s) {
 
 // In the order of STABILITY_ADVANCED.
 const MenuRow STABILITY_ROWS[STABILITY_ROW_COUNT] = {
-    link(&stability_back, MENU_BIKE_SETUP),
+    menu_link_row(&stability_back, MENU_BIKE_SETUP),
     stability(&leveling_slider),          stability(&roll_damping_slider),
     stability(&roll_limit_angle_slider),  stability(&roll_limit_factor_slider),
     stability(&steering_damping_slider),  stability(&steering_strength_slider),
@@ -145,27 +139,23 @@ const MenuRow STABILITY_ROWS[STABILITY_ROW_COUNT] = {
 
 const MenuRow* stability_rows() { return STABILITY_ROWS; }
 
-void rows_next(const MenuRow* rows, int first, int last, GuiPen* pen, GuiScale scale, float width, float split) {
-  for (int row = first; row <= last; row++) menu_row_next(&rows[row], row, pen, scale, MENU_ROW_PITCH, width, split);
-}
-
 void setup_draw() {
   GuiPen pen;
   GuiScale scale;
   menu_layout_begin("Bike Setup", &setup_back, &pen, &scale);
-  rows_next(SETUP_ROWS, 1, 2, &pen, scale, MENU_BUTTON_WIDTH, 0);
+  menu_rows_next(SETUP_ROWS, 1, 2, &pen, scale, MENU_BUTTON_WIDTH, 0);
   // The bike, name and number stand in a column right of the buttons.
   gui_move(&pen, 21.993334f, 0.875f + MENU_ROW_PITCH);
-  rows_next(SETUP_ROWS, 3, 5, &pen, scale, 20.333334f, 0.33f);
+  menu_rows_next(SETUP_ROWS, 3, 5, &pen, scale, 20.333334f, 0.33f);
   gui_move(&pen, 0.33f - 21.993334f, -0.5f);
-  rows_next(SETUP_ROWS, 6, 9, &pen, scale, MENU_FULL_WIDTH, 0.33f);
+  menu_rows_next(SETUP_ROWS, 6, 9, &pen, scale, MENU_FULL_WIDTH, 0.33f);
   gui_move(&pen, 0, -0.5f);
-  rows_next(SETUP_ROWS, 10, 14, &pen, scale, MENU_FULL_WIDTH, 0.5f);
+  menu_rows_next(SETUP_ROWS, 10, 14, &pen, scale, MENU_FULL_WIDTH, 0.5f);
   gui_move(&pen, 0, -0.5f);
   GuiPen column = pen;
-  rows_next(SETUP_ROWS, 15, 19, &pen, scale, 20.333334f, 0.67f);
+  menu_rows_next(SETUP_ROWS, 15, 19, &pen, scale, 20.333334f, 0.67f);
   gui_move(&pen, 21.663334f, column.y - pen.y);
-  rows_next(SETUP_ROWS, 20, 24, &pen, scale, 20.333334f, 0.67f);
+  menu_rows_next(SETUP_ROWS, 20, 24, &pen, scale, 20.333334f, 0.67f);
   gui_end();
 }
 
@@ -196,7 +186,7 @@ void stability_draw() {
   GuiScale scale;
   menu_layout_begin("Advanced Stability Setup", &stability_back, &pen, &scale);
   gui_move(&pen, 0, -1.5f);  // the first slider 1.5 lines below the next row's place
-  rows_next(STABILITY_ROWS, 1, STABILITY_ROW_COUNT - 1, &pen, scale, MENU_FULL_WIDTH, 0.5f);
+  menu_rows_next(STABILITY_ROWS, 1, STABILITY_ROW_COUNT - 1, &pen, scale, MENU_FULL_WIDTH, 0.5f);
   gui_end();
 }
 

@@ -35,7 +35,7 @@ constexpr MenuRow binding_row(int i) {
 }
 
 const MenuRow ROWS[CONTROLS_ROW_COUNT] = {
-    {MENU_WIDGET_BUTTON, &controls_back, menu_row_link_key, MENU_MAIN, nullptr, nullptr, nullptr},
+    menu_link_row(&controls_back, MENU_MAIN),
     binding_row(0),  binding_row(1),  binding_row(2),  binding_row(3),  binding_row(4),
     binding_row(5),  binding_row(6),  binding_row(7),  binding_row(8),  binding_row(9),
     binding_row(10), binding_row(11), binding_row(12), binding_row(13), binding_row(14),

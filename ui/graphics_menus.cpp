@@ -42,47 +42,40 @@ void preset_high_detail() { graphics_preset_apply(GRAPHICS_HIGH_DETAIL); }
 void roost_frequency_take() { physics_world.roost_frequency = int(roost_density_slider.value); }
 void reflections_take() { model_reflections = reflections_choice.selected; }
 
-constexpr MenuRow button(MenuButton* b, void (*act)()) {
-  return {MENU_WIDGET_BUTTON, b, menu_row_button_key, 0, act, nullptr, nullptr};
-}
-constexpr MenuRow value(int kind, void* widget, void (*act)() = nullptr) {
-  return {kind, widget, menu_row_value_key, 0, act, nullptr, nullptr};
-}
-
 const MenuRow GRAPHICS_ROWS[GRAPHICS_ROW_COUNT] = {
-    {MENU_WIDGET_BUTTON, &graphics_back, menu_row_link_key, MENU_MAIN, nullptr, nullptr, nullptr},
-    {MENU_WIDGET_BUTTON, &advanced_link, menu_row_link_key, MENU_ADVANCED_GRAPHICS, nullptr, nullptr, nullptr},
-    button(&preset_buttons[0], preset_compatibility),
-    button(&preset_buttons[1], preset_high_fps),
-    button(&preset_buttons[2], preset_normal),
-    button(&preset_buttons[3], preset_high_detail),
-    value(MENU_WIDGET_CHOICE, &video_mode_choice),
-    button(&switch_button, graphics_video_mode_switch),
-    value(MENU_WIDGET_CHOICE, &hide_rider_choice),
-    value(MENU_WIDGET_CHOICE, &rigid_camera_choice),
-    value(MENU_WIDGET_SLIDER, &fov_slider),
-    value(MENU_WIDGET_SLIDER, &first_person_height_slider),
-    value(MENU_WIDGET_SLIDER, &first_person_angle_slider),
-    value(MENU_WIDGET_SLIDER, &third_person_height_slider),
-    value(MENU_WIDGET_SLIDER, &third_person_distance_slider),
-    value(MENU_WIDGET_SLIDER, &volume_slider),
-    value(MENU_WIDGET_SLIDER, &comp_volume_slider),
+    menu_link_row(&graphics_back, MENU_MAIN),
+    menu_link_row(&advanced_link, MENU_ADVANCED_GRAPHICS),
+    menu_button_row(&preset_buttons[0], preset_compatibility),
+    menu_button_row(&preset_buttons[1], preset_high_fps),
+    menu_button_row(&preset_buttons[2], preset_normal),
+    menu_button_row(&preset_buttons[3], preset_high_detail),
+    menu_value_row(MENU_WIDGET_CHOICE, &video_mode_choice),
+    menu_button_row(&switch_button, graphics_video_mode_switch),
+    menu_value_row(MENU_WIDGET_CHOICE, &hide_rider_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &rigid_camera_choice),
+    menu_value_row(MENU_WIDGET_SLIDER, &fov_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &first_person_height_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &first_person_angle_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &third_person_height_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &third_person_distance_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &volume_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &comp_volume_slider),
 };
 
 const MenuRow ADVANCED_ROWS[ADVANCED_GRAPHICS_ROW_COUNT] = {
-    {MENU_WIDGET_BUTTON, &advanced_back, menu_row_link_key, MENU_GRAPHICS, nullptr, nullptr, nullptr},
-    value(MENU_WIDGET_SLIDER, &ground_detail_slider),
-    value(MENU_WIDGET_SLIDER, &ground_texture_detail_slider),
-    value(MENU_WIDGET_CHOICE, &ground_texture_dim_choice),
-    value(MENU_WIDGET_CHOICE, &ground_mipmaps_choice),
-    value(MENU_WIDGET_CHOICE, &texture_compress_choice),
-    value(MENU_WIDGET_CHOICE, &render_texture_choice),
-    value(MENU_WIDGET_CHOICE, &use_shader_choice),
-    value(MENU_WIDGET_SLIDER, &model_detail_slider),
-    value(MENU_WIDGET_SLIDER, &model_texture_detail_slider),
-    value(MENU_WIDGET_SLIDER, &roost_density_slider, roost_frequency_take),
-    value(MENU_WIDGET_CHOICE, &lens_flare_choice),
-    value(MENU_WIDGET_CHOICE, &reflections_choice, reflections_take),
+    menu_link_row(&advanced_back, MENU_GRAPHICS),
+    menu_value_row(MENU_WIDGET_SLIDER, &ground_detail_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &ground_texture_detail_slider),
+    menu_value_row(MENU_WIDGET_CHOICE, &ground_texture_dim_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &ground_mipmaps_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &texture_compress_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &render_texture_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &use_shader_choice),
+    menu_value_row(MENU_WIDGET_SLIDER, &model_detail_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &model_texture_detail_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &roost_density_slider, roost_frequency_take),
+    menu_value_row(MENU_WIDGET_CHOICE, &lens_flare_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &reflections_choice, reflections_take),
 };
 
 const char* const PRESET_NAMES[GRAPHICS_PRESET_COUNT] = {
@@ -99,7 +92,7 @@ void graphics_draw() {
   gui_begin_menu(36, 0, -6.125f, &pen, &scale);
   gui_move(&pen, 12, -1.875f);
   gui_label_box(graphics_preset_name(), PAIR_CAPTION.text, PAIR_CAPTION.box, 23.33f, 0);
-  for (int row = 2; row <= 5; row++) menu_row_next(&GRAPHICS_ROWS[row], row, &pen, scale, MENU_ROW_PITCH, 23.33f, 0);
+  menu_rows_next(GRAPHICS_ROWS, 2, 5, &pen, scale, 23.33f, 0);
   gui_move(&pen, -12, -0.5f);
   for (int row = 6; row < GRAPHICS_ROW_COUNT; row++) {
     if (row == 8) gui_move(&pen, 0, -0.5f);

@@ -33,14 +33,14 @@ void quit_open() {
 }
 
 constexpr MenuRow link(int i, int target) {
-  return {MENU_WIDGET_BUTTON, &buttons[i], menu_row_link_key, target, nullptr, nullptr, nullptr};
+  return menu_link_row(&buttons[i], target);
 }
 
 const MenuRow ROWS[] = {
     link(0, MENU_NEW_RACE), link(1, MENU_PLAYBACK),  link(2, MENU_SERIES),
     link(3, MENU_TIME_TRIAL), link(4, MENU_MULTIPLAYER), link(5, MENU_BIKE_SETUP),
     link(6, MENU_GRAPHICS), link(7, MENU_CONTROLS),
-    {MENU_WIDGET_BUTTON, &buttons[8], menu_row_button_key, 0, quit_open, nullptr, nullptr},
+    menu_button_row(&buttons[8], quit_open),
 };
 
 void main_menu_draw() {

@@ -122,6 +122,10 @@ void menu_row_next(const MenuRow* row, int index, GuiPen* pen, GuiScale scale, f
   menu_row_draw(row, index, *pen, scale, width, split);
 }
 
+void menu_rows_next(const MenuRow* rows, int first, int last, GuiPen* pen, GuiScale scale, float width, float split) {
+  for (int row = first; row <= last; row++) menu_row_next(&rows[row], row, pen, scale, MENU_ROW_PITCH, width, split);
+}
+
 void menu_open(int id) {
   menu_state.id = id;
   menu_state.focus_row = 0;

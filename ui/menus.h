@@ -77,6 +77,8 @@ void menu_layout_begin(const char* title, MenuButton* back, GuiPen* pen, GuiScal
 void menu_row_draw(const MenuRow* row, int index, GuiPen pen, GuiScale scale, float width, float split);
 // Moves down by pitch and draws the row there.
 void menu_row_next(const MenuRow* row, int index, GuiPen* pen, GuiScale scale, float pitch, float width, float split);
+// Draws rows first..last of a table one under another, MENU_ROW_PITCH apart.
+void menu_rows_next(const MenuRow* rows, int first, int last, GuiPen* pen, GuiScale scale, float width, float split);
 
 // Opens a screen: the MenuId and focus row 0.
 void menu_open(int id);
@@ -96,6 +98,18 @@ void menu_row_value_key(const MenuRow* row, ZentEventCode code);    // the widge
 // paged chooser on the choice; other keys go to the choice. row->act
 // follows either.
 void menu_row_chooser_key(const MenuRow* row, ZentEventCode code);
+
+// Rows of those behaviours: a button that opens a screen, a button with an
+// action, a value widget (choice, slider or text) with what follows its key.
+constexpr MenuRow menu_link_row(MenuButton* button, int target) {
+  return {MENU_WIDGET_BUTTON, button, menu_row_link_key, target, nullptr, nullptr, nullptr};
+}
+constexpr MenuRow menu_button_row(MenuButton* button, void (*act)()) {
+  return {MENU_WIDGET_BUTTON, button, menu_row_button_key, 0, act, nullptr, nullptr};
+}
+constexpr MenuRow menu_value_row(int kind, void* widget, void (*act)() = nullptr) {
+  return {kind, widget, menu_row_value_key, 0, act, nullptr, nullptr};
+}
 
 // Layout values of the screens, in menu lines.
 inline constexpr float MENU_ROW_PITCH = 1 + 3 * BORDER;   // 1.375

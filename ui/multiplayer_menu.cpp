@@ -24,9 +24,9 @@ MenuButton restart_button = {"Request Restart", RECT_NOT_DRAWN};
 void server_row_key(const MenuRow*, ZentEventCode code) { server_field_key(code); }
 
 const MenuRow ROWS[MULTIPLAYER_ROW_COUNT] = {
-    {MENU_WIDGET_BUTTON, &multiplayer_back, menu_row_link_key, MENU_MAIN, nullptr, nullptr, nullptr},
-    {MENU_WIDGET_BUTTON, &connect_button, menu_row_button_key, 0, multiplayer_connect_toggle, nullptr, nullptr},
-    {MENU_WIDGET_BUTTON, &restart_button, menu_row_button_key, 0, multiplayer_restart_request, nullptr, nullptr},
+    menu_link_row(&multiplayer_back, MENU_MAIN),
+    menu_button_row(&connect_button, multiplayer_connect_toggle),
+    menu_button_row(&restart_button, multiplayer_restart_request),
     {MENU_WIDGET_TEXT, &server_name_field, server_row_key, 0, nullptr, nullptr, nullptr},
 };
 
@@ -83,7 +83,7 @@ void multiplayer_draw() {
   GuiPen pen;
   GuiScale scale;
   menu_layout_begin("Multiplayer", &multiplayer_back, &pen, &scale);
-  for (int row = 1; row <= 2; row++) menu_row_next(&ROWS[row], row, &pen, scale, MENU_ROW_PITCH, MENU_BUTTON_WIDTH, 0);
+  menu_rows_next(ROWS, 1, 2, &pen, scale, MENU_BUTTON_WIDTH, 0);
   gui_move(&pen, 5.3333335f, -MENU_ROW_PITCH - 1.5f);
   menu_row_draw(&ROWS[3], 3, pen, scale, 32, 0.1875f);
   if (net_online() && net_client.state == NET_RACING) {

@@ -38,24 +38,21 @@ void race_rebuild(const int* lineup, int play_demo, int record, int duration, in
   if (loop_hooks.race_restart) loop_hooks.race_restart(lineup, play_demo, record, duration, laps, skill_choice.selected);
 }
 
-const MenuRow BACK_ROW = {MENU_WIDGET_BUTTON, &new_race_back, menu_row_link_key, MENU_MAIN, nullptr, nullptr, nullptr};
+const MenuRow BACK_ROW = menu_link_row(&new_race_back, MENU_MAIN);
 
 constexpr MenuRow track_row() {
   return {MENU_WIDGET_CHOICE, &track_choice, menu_row_chooser_key, 0, nullptr, "Choose Track", chooser_set_selection};
 }
-constexpr MenuRow value_row(int kind, void* widget) {
-  return {kind, widget, menu_row_value_key, 0, nullptr, nullptr, nullptr};
-}
-constexpr MenuRow gate_row(int i) { return value_row(MENU_WIDGET_CHOICE, &gate_choices[i]); }
+constexpr MenuRow gate_row(int i) { return menu_value_row(MENU_WIDGET_CHOICE, &gate_choices[i]); }
 
 const MenuRow NEW_RACE_ROW_TABLE[NEW_RACE_ROWS] = {
     BACK_ROW,
-    {MENU_WIDGET_BUTTON, &new_race_go, menu_row_button_key, 0, new_race_start, nullptr, nullptr},
+    menu_button_row(&new_race_go, new_race_start),
     track_row(),
-    value_row(MENU_WIDGET_CHOICE, &record_choice),
-    value_row(MENU_WIDGET_CHOICE, &skill_choice),
-    value_row(MENU_WIDGET_SLIDER, &minutes_slider),
-    value_row(MENU_WIDGET_SLIDER, &laps_slider),
+    menu_value_row(MENU_WIDGET_CHOICE, &record_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &skill_choice),
+    menu_value_row(MENU_WIDGET_SLIDER, &minutes_slider),
+    menu_value_row(MENU_WIDGET_SLIDER, &laps_slider),
     gate_row(0),  gate_row(1),  gate_row(2),  gate_row(3),  gate_row(4),  gate_row(5),  gate_row(6),  gate_row(7),
     gate_row(8),  gate_row(9),  gate_row(10), gate_row(11), gate_row(12), gate_row(13), gate_row(14), gate_row(15),
     gate_row(16), gate_row(17), gate_row(18), gate_row(19), gate_row(20), gate_row(21), gate_row(22), gate_row(23),
@@ -69,7 +66,7 @@ constexpr MenuRow playback_entry_row(int k) {
 
 const MenuRow PLAYBACK_ROW_TABLE[PLAYBACK_ROWS] = {
     {MENU_WIDGET_BUTTON, &playback_back, nullptr, MENU_MAIN, nullptr, nullptr, nullptr},
-    value_row(MENU_WIDGET_CHOICE, &playback_mode_choice),
+    menu_value_row(MENU_WIDGET_CHOICE, &playback_mode_choice),
     {MENU_WIDGET_BUTTON, &playback_prev, nullptr, 0, nullptr, nullptr, nullptr},
     playback_entry_row(0),  playback_entry_row(1),  playback_entry_row(2),  playback_entry_row(3),
     playback_entry_row(4),  playback_entry_row(5),  playback_entry_row(6),  playback_entry_row(7),
@@ -80,11 +77,11 @@ const MenuRow PLAYBACK_ROW_TABLE[PLAYBACK_ROWS] = {
 };
 
 const MenuRow TIME_TRIAL_ROW_TABLE[TIME_TRIAL_ROWS] = {
-    {MENU_WIDGET_BUTTON, &time_trial_back, menu_row_link_key, MENU_MAIN, nullptr, nullptr, nullptr},
-    {MENU_WIDGET_BUTTON, &time_trial_go, menu_row_button_key, 0, time_trial_start, nullptr, nullptr},
+    menu_link_row(&time_trial_back, MENU_MAIN),
+    menu_button_row(&time_trial_go, time_trial_start),
     track_row(),
-    value_row(MENU_WIDGET_SLIDER, &ghost_fade_distance_slider),
-    value_row(MENU_WIDGET_CHOICE, &time_trial_abort_choice),
+    menu_value_row(MENU_WIDGET_SLIDER, &ghost_fade_distance_slider),
+    menu_value_row(MENU_WIDGET_CHOICE, &time_trial_abort_choice),
 };
 
 // A start row: a label in green, brighter when focused.
@@ -103,7 +100,7 @@ void new_race_draw() {
   gui_move(&pen, 15.5f, back.y - pen.y);
   const float width = 128.0f / 3 - 15 - 4 * BORDER;
   menu_row_draw(&NEW_RACE_ROW_TABLE[2], 2, pen, scale, width, 0.375f);
-  for (int row = 3; row <= 6; row++) menu_row_next(&NEW_RACE_ROW_TABLE[row], row, &pen, scale, MENU_ROW_PITCH, width, 0.375f);
+  menu_rows_next(NEW_RACE_ROW_TABLE, 3, 6, &pen, scale, width, 0.375f);
   gui_end();
 
   gui_begin_menu(42, 4.6666665f, 20 * MENU_ROW_PITCH - 42 + 1, &pen, &scale);
