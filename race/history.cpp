@@ -175,17 +175,6 @@ int history_newest_tick(int slot) {
   return h.ticks[h.newest];
 }
 
-int history_bracket(int slot, int target, int* steps) {
-  const StateHistory& h = state_history[slot];
-  int n = 0, k = h.newest;
-  while (n < HISTORY_SIZE && h.ticks[k] >= target) {
-    k = ring_before(k);
-    n++;
-  }
-  if (steps) *steps = n;
-  return k;
-}
-
 int history_span(int slot, int target, int* older, int* newer) {
   if (!slot_valid(slot)) return 0;
   const StateHistory& h = state_history[slot];

@@ -36,9 +36,6 @@ void history_clear_all();
 void add_state_to_history(int slot, const uint8_t* frame, int tick);
 // The newest tick stored for the slot, -1 when its history is empty.
 int history_newest_tick(int slot);
-// Walks back from newest while the entry's tick is at least the target (at
-// most 128 steps): gives the entry reached and the steps walked.
-int history_bracket(int slot, int target, int* steps);
 // The ticks of the two entries replay would blend between at the target
 // (older, newer); 0 when the history is empty.
 int history_span(int slot, int target, int* older, int* newer);
