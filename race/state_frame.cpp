@@ -43,10 +43,6 @@ void body_turned(dBodyID target, dBodyID base, double ax, double ay, double az, 
   dBodySetQuaternion(target, q);
 }
 
-void quaternion_pack(uint8_t* p, const dReal* q) {
-  for (int k = 0; k < 4; k++) frame_put16(p + 2 * k, frame_quantise((float)q[k], -1, 1, 16));
-}
-
 int flags_pack(const Rider* rider) {
   if (rider->crash_timer > 0) {
     long long t = rider->crash_timer;
@@ -154,7 +150,7 @@ void state_frame_pack(const Rider* rider, uint8_t out[STATE_FRAME_SIZE]) {
   frame_put24(out + 0, frame_quantise((float)p[0], 0, w, 24));
   frame_put24(out + 3, frame_quantise((float)p[1], h, h + w, 24));
   frame_put24(out + 6, frame_quantise((float)p[2], 0, w, 24));
-  quaternion_pack(out + FRAME_QUATERNION, dBodyGetQuaternion(frame));
+  state_frame_put_quaternion(out, FRAME_QUATERNION, dBodyGetQuaternion(frame));
 
   out[FRAME_STEER] = byte_quantise((float)dJointGetHingeAngle(rider->joint[JOINT_STEERING]), (float)(-PI / 4),
                                    (float)(PI / 4));
@@ -166,7 +162,7 @@ void state_frame_pack(const Rider* rider, uint8_t out[STATE_FRAME_SIZE]) {
   for (int k = 0; k < 3; k++)
     frame_put16(out + FRAME_TORSO_OFFSET + 2 * k,
                 frame_quantise((float)(t[k] - p[k]), -TORSO_RANGE, TORSO_RANGE, 16));
-  quaternion_pack(out + FRAME_TORSO_QUATERNION, dBodyGetQuaternion(rider->body[BODY_TORSO]));
+  state_frame_put_quaternion(out, FRAME_TORSO_QUATERNION, dBodyGetQuaternion(rider->body[BODY_TORSO]));
 
   out[FRAME_FRONT_AXLE] =
       byte_quantise((float)dJointGetHingeAngle(rider->joint[JOINT_FRONT_AXLE]), (float)-PI, (float)PI);
