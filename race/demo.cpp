@@ -154,7 +154,7 @@ void demo_write_open() {
   char* name;
   if (race_state.time_trial) {
     if (!track.folder_name) return;
-    name = name_printf("@%s/lastlap.vldemo", track.folder_name);
+    name = track_file_name("lastlap.vldemo");
   } else {
     backups_rotate();
     name = name_printf("%s", DEFAULT_DEMO);

@@ -291,12 +291,7 @@ int demo_read_open() {
   demo_read_close();
   char* owned = nullptr;
   const char* path = app_state.demo_path;
-  if (!path && race_state.time_trial && track.folder_name) {
-    size_t n = strlen(track.folder_name) + 32;
-    owned = (char*)alloc_or_die(n);
-    snprintf(owned, n, "@%s/fastlap.vldemo", track.folder_name);
-    path = owned;
-  }
+  if (!path && race_state.time_trial && track.folder_name) path = owned = track_file_name("fastlap.vldemo");
   if (!path) path = "@demos/default.vldemo";
   Stream* stream = stream_open(path, "rb");
   free(owned);
