@@ -88,12 +88,6 @@ void looks_split(DemoRider* rider, char* line) {
   }
 }
 
-bool track_listed(const char* name) {
-  for (int i = 0; i < track_list.count; i++)
-    if (track_list.track_folders[i] && strcmp(track_list.track_folders[i], name) == 0) return true;
-  return false;
-}
-
 void rider_table_clear() {
   for (DemoRider& r : demo.riders) {
     r = DemoRider{};
@@ -122,7 +116,7 @@ bool header_read(Stream* stream, long long numbers[5], int* given) {
   if (*given >= 5 && !in_range(numbers[4], 0, DEMO_TICK_MAX)) return false;
 
   // The race loads this track: only a folder of the track list may open.
-  if (!header_line(stream, line, &count) || !track_listed(line)) return false;
+  if (!header_line(stream, line, &count) || track_list_find(line) < 0) return false;
   demo.track_name = string_intern(line);
 
   int riders = (int)numbers[1];

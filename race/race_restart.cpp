@@ -283,9 +283,8 @@ void watched_slot_choose(Lineup* lineup) {
 }  // namespace
 
 const char* race_demo_track(const char* folder) {
-  for (int i = 0; i < track_list.count; i++) {
-    if (folder && strcmp(track_list.track_folders[i], folder) == 0) return track_list.track_folders[i];
-  }
+  int i = track_list_find(folder);
+  if (i >= 0) return track_list.track_folders[i];
   zent_log("Demo track '%.900s' is not installed: the demo is not played\n", folder ? folder : "");
   return nullptr;
 }

@@ -14,6 +14,7 @@
 #include "physics/rider.h"
 #include "race/classify.h"
 #include "race/race_state.h"
+#include "race/track.h"
 
 SeriesState series_state = {{nullptr, 0, 0, int(sizeof(Series))}, 0, -1, -1};
 
@@ -70,12 +71,6 @@ int compare_rank(const void* a, const void* b) {
   if (x.total != y.total) return x.total < y.total ? 1 : -1;
   if (x.position != y.position) return x.position > y.position ? 1 : -1;
   return x.index > y.index ? 1 : x.index < y.index ? -1 : 0;
-}
-
-int track_list_find(const char* folder) {
-  for (int i = 0; i < track_list.count; i++)
-    if (strcmp(track_list.track_folders[i], folder) == 0) return i;
-  return -1;
 }
 
 }  // namespace

@@ -84,10 +84,8 @@ void memory_note(const char* after) {
 }
 
 const char* display_name_of(const char* folder) {
-  for (int i = 0; i < track_list.count; i++) {
-    if (strcmp(track_list.track_folders[i], folder) == 0) return track_list.track_names[i];
-  }
-  return folder;
+  int i = track_list_find(folder);
+  return i >= 0 ? track_list.track_names[i] : folder;
 }
 
 // The "Terrain Rendering Method" choice as the ground's method.
@@ -125,6 +123,13 @@ unsigned track_texture_load(const char* name) {
 Model* track_model_get(const char* name) { return name && track_assets.model_get ? track_assets.model_get(name) : nullptr; }
 
 Terrain* track_terrain() { return track.terrain ? track.terrain : &terrain_ground; }
+
+int track_list_find(const char* folder) {
+  if (!folder) return -1;
+  for (int i = 0; i < track_list.count; i++)
+    if (track_list.track_folders[i] && strcmp(track_list.track_folders[i], folder) == 0) return i;
+  return -1;
+}
 
 char* track_file_name(const char* file) {
   const char* folder = track.folder_name ? track.folder_name : "";

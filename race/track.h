@@ -164,6 +164,8 @@ Model* track_model_get(const char* name);
 
 // "@" + folder name + "/" + file, allocated (free it); dies when memory runs out.
 char* track_file_name(const char* file);
+// The place of a folder in the track list, -1 when it is not listed.
+int track_list_find(const char* folder);
 
 // Loads the folder named by track.folder_name: the digest, the light, the
 // ground, the gates, the objects, the map, the grid and the cameras. 1 on
