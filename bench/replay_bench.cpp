@@ -288,11 +288,9 @@ void gates_give(int count) {
   race_state.tick = 1792 + 60 * 640;
 }
 
-void classify_running(benchmark::State& state) {
-  int count = (int)state.range(0);
-  double live = live_tick_us(160);
-  Field field(count);
-  gates_give(count);
+// The classification run again and again, as a share of a live tick of
+// 160 riders.
+void classify_timed(benchmark::State& state, double live) {
   double start = now();
   for (auto _ : state) {
     race_state.results_final = 0;
@@ -300,6 +298,14 @@ void classify_running(benchmark::State& state) {
   }
   double per = (now() - start) * 1e6 / (double)state.iterations();
   state.counters["share_of_160_tick"] = per / live;
+}
+
+void classify_running(benchmark::State& state) {
+  int count = (int)state.range(0);
+  double live = live_tick_us(160);
+  Field field(count);
+  gates_give(count);
+  classify_timed(state, live);
 }
 BENCHMARK(classify_running)->ArgName("riders")->Arg(40)->Arg(160)->Unit(benchmark::kMicrosecond);
 
@@ -312,13 +318,7 @@ void classify_final(benchmark::State& state) {
   gates_give(160);
   history_clear_all();
   for (int s = 0; s < 160; s++) race_state.riders[s]->finished = file;
-  double start = now();
-  for (auto _ : state) {
-    race_state.results_final = 0;
-    race_classify();
-  }
-  double per = (now() - start) * 1e6 / (double)state.iterations();
-  state.counters["share_of_160_tick"] = per / live;
+  classify_timed(state, live);
 }
 BENCHMARK(classify_final)->ArgName("results_file")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
