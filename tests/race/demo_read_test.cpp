@@ -20,23 +20,14 @@ namespace {
 
 const char* TRACKS[] = {"quarnridge", "smalltrack"};
 
-struct DemoReadTest : FlatGroundTest {
-  TempFolder folder;
-  std::string path;
+struct DemoReadTest : DemoFileTest {
   void SetUp() override {
-    FlatGroundTest::SetUp();
-    track_list = {TRACKS, TRACKS, 2};
-    path = folder.file("test.vldemo");
-    app_state.demo_path = path.c_str();
+    DemoFileTest::SetUp();
+    demo_file_use("test.vldemo", TRACKS, 2);
     race_state.duration_ticks = 111;
     race_state.laps = 5;
     race_state.drop_tick = 777;
     race_state.time_trial = 0;
-  }
-  void TearDown() override {
-    app_state.demo_path = nullptr;
-    track_list = {nullptr, nullptr, 0};
-    FlatGroundTest::TearDown();
   }
   // Opens the file; the replayed riders of the first slots play the demo's
   // riders in order, as the race restart binds them.

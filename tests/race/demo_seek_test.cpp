@@ -36,22 +36,13 @@ std::string recorded_blocks(uint32_t last, bool empty_text = true) {
   return blocks.bytes;
 }
 
-struct DemoSeekTest : FlatGroundTest {
-  TempFolder folder;
-  std::string path;
+struct DemoSeekTest : DemoFileTest {
   Rider* rider = nullptr;
   void SetUp() override {
-    FlatGroundTest::SetUp();
-    track_list = {TRACKS, TRACKS, 1};
-    path = folder.file("seek.vldemo");
-    app_state.demo_path = path.c_str();
+    DemoFileTest::SetUp();
+    demo_file_use("seek.vldemo", TRACKS, 1);
     race_state.time_trial = 0;
     race_state.results_final = 0;
-  }
-  void TearDown() override {
-    app_state.demo_path = nullptr;
-    track_list = {nullptr, nullptr, 0};
-    FlatGroundTest::TearDown();
   }
   void play(const std::string& bytes, int riders = 1) {
     file_write_all(path, bytes);

@@ -1,5 +1,6 @@
 #include "race/race_fixture.h"
 
+#include "app/app_state.h"
 #include "net/client.h"
 #include "sound/engine_synth.h"
 
@@ -38,4 +39,16 @@ void replay_state_reset() {
 void riders_remove_all(PhysicsHarness* harness) {
   for (int s = 0; s < RACE_SLOTS; s++) harness->remove_rider(s);
   dJointGroupEmpty(physics_world.contacts);
+}
+
+void DemoFileTest::demo_file_use(const char* name, const char** tracks, int count) {
+  track_list = {tracks, tracks, count};
+  path = folder.file(name);
+  app_state.demo_path = path.c_str();
+}
+
+void DemoFileTest::TearDown() {
+  app_state.demo_path = nullptr;
+  track_list = {nullptr, nullptr, 0};
+  FlatGroundTest::TearDown();
 }

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "physics/world.h"
 #include "race/demo.h"
 #include "race/history.h"
 #include "support/physics_harness.h"
+#include "support/testing.h"
 
 void replay_state_reset();
 void riders_remove_all(PhysicsHarness* harness);
@@ -49,4 +51,13 @@ struct FlatGroundTest : ::testing::Test {
     replay_state_reset();
   }
   void TearDown() override { replay_state_reset(); }
+};
+
+// A demo file of the test's own in a temporary folder, opened through
+// app_state.demo_path, with the track list of the given folders.
+struct DemoFileTest : FlatGroundTest {
+  TempFolder folder;
+  std::string path;
+  void demo_file_use(const char* name, const char** tracks, int count);
+  void TearDown() override;
 };
