@@ -1,7 +1,5 @@
 #include "app/loop_hooks.h"
 
-#include <GL/gl.h>
-
 #include "app/net_hooks.h"
 #include "app/render_hooks.h"
 #include "app/sound_hooks.h"
@@ -19,11 +17,6 @@
 #include "race/track.h"
 #include "robots/lines.h"
 
-void frame_clear_default(float width, float height, float fov_degrees) {
-  glViewport(0, 0, static_cast<int>(width), static_cast<int>(height));
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
 namespace {
 
 // The demo named on the command line: its header read, its track told,
@@ -37,7 +30,6 @@ void demo_start_close() {
 
 LoopHooks loop_hooks_default() {
   LoopHooks hooks{};
-  hooks.projection_setup = frame_clear_default;
   render_hooks_fill(&hooks);
   sound_hooks_fill(&hooks);
   net_hooks_fill(&hooks);

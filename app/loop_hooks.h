@@ -1,14 +1,11 @@
 // Where the start-up, the frame loop and the shut-down reach the subsystems
 // that sit beside them. Every neighbour is one slot of loop_hooks: the game
-// fills the slots with its real functions as the subsystems are built, and
-// tests fill them with recorders. An empty slot does nothing and answers 0
-// (or none); projection_setup alone starts with a default that clears the
-// frame, so a game with nothing else built still shows its clear colour.
+// fills every slot with its real function (app/*_hooks.cpp), and tests fill
+// them with recorders. An empty slot does nothing and answers 0 (or none).
 //
 // The clock, sleep, input events, axes, frame bracketing and the audio
-// update go through the
-// second table, loop_platform, so that tests run the loop on a fake clock
-// with made-up events and no window.
+// update go through the second table, loop_platform, so that tests run the
+// loop on a fake clock with made-up events and no window.
 #pragma once
 
 #include <ode/common.h>
@@ -107,10 +104,6 @@ struct LoopHooks {
 };
 
 extern LoopHooks loop_hooks;
-
-// The default projection_setup: viewport over the frame, cleared to the
-// clear colour.
-void frame_clear_default(float width, float height, float fov_degrees);
 
 // The platform services the loop uses, so that tests can run it without a
 // window and on a clock of their own.
