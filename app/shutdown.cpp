@@ -1,7 +1,5 @@
 #include <GL/gl.h>
 
-#include <cstdlib>
-
 #include "app/app_state.h"
 #include "app/loop_hooks.h"
 #include "app/main_loop.h"
@@ -31,13 +29,7 @@ void axes_close() {
     binding.axis = nullptr;
   }
   // A learning still under way watches axes of its own.
-  if (control_learning.axes) {
-    for (int i = 0; control_learning.axis_names && control_learning.axis_names[i]; i++) {
-      if (control_learning.axes[i]) loop_platform.axis_close(control_learning.axes[i]);
-    }
-    free(control_learning.axes);
-  }
-  control_learning = {nullptr, control_learning.axis_names, nullptr};
+  learning_release();
 }
 
 }  // namespace

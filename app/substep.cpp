@@ -51,14 +51,7 @@ int menu_key_is(int key, ZentEventCode code) { return menu_key_codes[key] != 0 &
 float clamp(float v, float low, float high) { return v < low ? low : v > high ? high : v; }
 
 void learning_stop() {
-  control_learning.binding = nullptr;
-  if (control_learning.axes) {
-    for (int i = 0; control_learning.axis_names && control_learning.axis_names[i]; i++) {
-      if (control_learning.axes[i]) loop_platform.axis_close(control_learning.axes[i]);
-    }
-    free(control_learning.axes);
-  }
-  control_learning.axes = nullptr;
+  learning_release();
   if (detail_params.debug_level >= 1) zent_log("Done watching pots\n");
 }
 
@@ -213,6 +206,17 @@ void substep_run(int last) {
 }
 
 }  // namespace
+
+void learning_release() {
+  control_learning.binding = nullptr;
+  if (control_learning.axes) {
+    for (int i = 0; control_learning.axis_names && control_learning.axis_names[i]; i++) {
+      if (control_learning.axes[i]) loop_platform.axis_close(control_learning.axes[i]);
+    }
+    free(control_learning.axes);
+  }
+  control_learning.axes = nullptr;
+}
 
 void loop_controls_reset() {
   memcpy(loop_controls, ANALOG_CONTROLS, sizeof loop_controls);

@@ -29,6 +29,9 @@ extern float control_vector[CONTROL_VECTOR_SIZE];
 // Start-up: the working copy, every value 0.
 void loop_controls_reset();
 
+// No binding learned any more: the axes watched for it closed and freed.
+void learning_release();
+
 // Runs the sub-steps until the step clock reaches its target.
 void substeps_run();
 
