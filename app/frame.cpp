@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "race/race_state.h"
 #include "race/track.h"
+#include "render/projection.h"
 #include "terrain/lod_error.h"
 #include "terrain/terrain.h"
 #include "ui/bindings.h"
@@ -22,10 +23,6 @@
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 #include "ui/widgets.h"
-
-// The half extents of the view at distance 1, kept by the projection.
-extern float view_half_width;
-extern float view_half_height;
 
 namespace {
 
