@@ -91,6 +91,12 @@ struct Xlib {
     if (children) free(children);
     return found;
   }
+  // The game's window once it is mapped, polled for up to 5 s; 0 if none.
+  Window window_waited(Display* display, pid_t pid) {
+    Window window = 0;
+    for (int i = 0; i < 100 && !window; i++, usleep(50000)) window = window_of(display, pid, default_root(display));
+    return window;
+  }
 };
 
 struct AcceptanceTest : testing::TestWithParam<bool> {};
@@ -147,8 +153,7 @@ TEST_P(AcceptanceTest, TheCloseButtonEndsItTheSameWay) {
   usleep(500000);
   Display* display = x.open_display(nullptr);
   ASSERT_NE(display, nullptr);
-  Window window = 0;
-  for (int i = 0; i < 100 && !window; i++, usleep(50000)) window = x.window_of(display, game.child, x.default_root(display));
+  Window window = x.window_waited(display, game.child);
   ASSERT_NE(window, 0u);
   XEvent event = {};
   event.xclient.type = ClientMessage;
@@ -181,8 +186,7 @@ TEST_P(AcceptanceTest, AWindowedStartWritesANewSettingsFile) {
   usleep(500000);
   Display* display = x.open_display(nullptr);
   ASSERT_NE(display, nullptr);
-  Window window = 0;
-  for (int i = 0; i < 100 && !window; i++, usleep(50000)) window = x.window_of(display, game.child, x.default_root(display));
+  Window window = x.window_waited(display, game.child);
   ASSERT_NE(window, 0u);
   XWindowAttributes attributes;
   ASSERT_TRUE(x.get_attributes(display, window, &attributes));
