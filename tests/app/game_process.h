@@ -21,6 +21,15 @@ namespace game_process {
 
 using Clock = std::chrono::steady_clock;
 
+// In a forked child before it runs the game: home is its $HOME and the
+// only place it finds its settings and writes its log.
+inline void home_environment_set(const std::string& home) {
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("VL_HOME");
+  unsetenv("ZENT_LOGFILE");
+}
+
 struct Game {
   TempFolder temp;
   std::string home = temp.path + "home/";
@@ -42,10 +51,7 @@ struct Game {
     unlink(log_path.c_str());  // a log of an earlier run is no sign of this one
     child = fork();
     if (child == 0) {
-      setenv("HOME", home.c_str(), 1);
-      unsetenv("XDG_DATA_HOME");
-      unsetenv("VL_HOME");
-      unsetenv("ZENT_LOGFILE");
+      home_environment_set(home);
       setenv("SDL_VIDEODRIVER", "x11", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       if (threaded)

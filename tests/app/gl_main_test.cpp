@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "game_process.h"
 #include "support/testing.h"
 
 namespace {
@@ -23,10 +24,7 @@ TEST_P(GameWindowTest, RunsUntilTheCloseRequestThenShutsDown) {
   std::string program = std::string(VELMORA_BUILD_DIR) + "/velmora";
   pid_t child = fork();
   if (child == 0) {
-    setenv("HOME", home.path.c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("VL_HOME");
-    unsetenv("ZENT_LOGFILE");
+    game_process::home_environment_set(home.path);
     // The waveOut-style driver logs its opening and closing.
     setenv("ZENT_OPTIONS", GetParam() ? "[dsnd:no][threaded:on]" : "[dsnd:no]", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "game_process.h"
 #include "support/testing.h"
 
 namespace {
@@ -33,10 +34,7 @@ GameRun game_start(const TempFolder& home, const std::vector<std::string>& extra
   if (video && pipe(ends) != 0) return {};
   pid_t child = fork();
   if (child == 0) {
-    setenv("HOME", home.path.c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("VL_HOME");
-    unsetenv("ZENT_LOGFILE");
+    game_process::home_environment_set(home.path);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     int out = video ? ends[1] : open("/dev/null", O_WRONLY);
     dup2(out, 1);
