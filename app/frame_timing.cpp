@@ -4,6 +4,7 @@
 
 #include "app/loop_hooks.h"
 #include "app/main_loop.h"
+#include "app/online.h"
 #include "race/race_state.h"
 
 namespace {
@@ -57,7 +58,7 @@ void frame_timing_start() {
 
 void frame_timing_advance() {
   FrameTiming& t = frame_timing;
-  int online = loop_hooks.net_socket_open ? loop_hooks.net_socket_open() : 0;
+  int online = socket_open();
   int seconds, microseconds;
   double dt;
   for (int counted = 0;; counted = 1) {
@@ -87,8 +88,7 @@ void frame_timing_advance() {
   if (dt < t.frame_time_min) t.frame_time_min = dt;
   if (dt > t.frame_time_max) t.frame_time_max = dt;
   if (online) {
-    int estimate = loop_hooks.net_server_tick_estimate ? loop_hooks.net_server_tick_estimate() : 0;
-    dt *= frame_clock_factor(estimate, race_state.tick, race_state.drop_tick);
+    dt *= frame_clock_factor(server_tick_estimate(), race_state.tick, race_state.drop_tick);
   }
   t.step_target += dt;
   main_loop.app_time += dt;

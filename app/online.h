@@ -1,8 +1,8 @@
-// The loop's two questions to the network client: is a server address set
-// (the game is going on-line: no pause, no menu hold), and is the socket
-// open (on-line: the frame timing follows the server). Until the client
-// answers through its hooks, the address is the one "--connect" gave and no
-// socket is ever open.
+// The loop's questions to the network client: is a server address set
+// (the game is going on-line: no pause, no menu hold), is the socket open
+// (on-line: the frame timing follows the server), and where is the server's
+// clock. Until the client answers through its hooks, the address is the
+// one "--connect" gave, no socket is ever open and the server's tick is 0.
 #pragma once
 
 #include "app/loop_hooks.h"
@@ -14,3 +14,8 @@ inline int server_address_set() {
 }
 
 inline int socket_open() { return loop_hooks.net_socket_open ? loop_hooks.net_socket_open() : 0; }
+
+// The server's tick as the client sees it; 0 before the client knows it.
+inline int server_tick_estimate() {
+  return loop_hooks.net_server_tick_estimate ? loop_hooks.net_server_tick_estimate() : 0;
+}

@@ -200,7 +200,7 @@ void substep_run(int last) {
   watched_rider_refresh();
   if (!track_loaded()) loop.view = VIEW_TITLE;
   if (loop.paused || loop.view == VIEW_TITLE) return;
-  if (socket_open() && (loop_hooks.net_server_tick_estimate ? loop_hooks.net_server_tick_estimate() : 0) < 1) return;
+  if (socket_open() && server_tick_estimate() < 1) return;
   if (loop_hooks.race_step) loop_hooks.race_step();
   if (loop_hooks.audio_record_tick) loop_hooks.audio_record_tick();
 }
