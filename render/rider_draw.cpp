@@ -35,7 +35,7 @@ struct RiderFrame {
   BodyPose torso;        // leaned back for drawing
   bool posed;            // the bones below hold the body's pose
   BonePose bones;
-  float centres[27];     // the body model's rest pose
+  const float* centres;  // the body model's rest pose, the model's own table
   Model* body;           // the body model drawn, or null
   float head_position[3];
   float head_rotation[9];
@@ -227,8 +227,7 @@ void rider_draw(Rider* rider, int mode, const float eye[3]) {
   f.body = nullptr;
   body_pose_read(rider->body[BODY_TORSO], &f.torso);
   rider_torso_lean_back(rider, &f.torso);
-  for (int b = 0; b < RIDER_BONES; b++)
-    for (int k = 0; k < 3; k++) f.centres[b * 3 + k] = rider->model.rest_pose[b][k];
+  f.centres = &rider->model.rest_pose[0][0];
   lit_pass(&f, mode);
   reflection_pass(&f, mode);
   if (detail_params.debug_level >= 2) robot_path_draw(rider);

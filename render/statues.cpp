@@ -123,9 +123,7 @@ void statue_draw(Statue* s, const float eye[3], int reflective) {
     }
   }
   float position[3] = {s->x, s->y, s->z};
-  float rotation[9];
-  for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++) rotation[i * 3 + j] = s->orientation[i][j];
+  const float* rotation = &s->orientation[0][0];  // row-major already
   gl_push_pose(position, rotation);
   glColor4f(1, 1, 1, 1);
   if (reflective)
