@@ -24,15 +24,6 @@ void frame_first_third(Vec3 first, Vec3 across, Vec3* r0, Vec3* r1, Vec3* r2) {
 
 }  // namespace
 
-Vec3 ik_two_bone(Vec3 root, float a, Vec3 target, float b, Vec3 pole) {
-  float out[3], r[3], t[3], p[3];
-  vec3_store(root, r);
-  vec3_store(target, t);
-  vec3_store(pole, p);
-  ik_two_bone(out, r, a, t, b, p);
-  return vec3(out);
-}
-
 void body_pose_read(dBodyID body, BodyPose* pose) {
   const dReal* p = dBodyGetPosition(body);
   const dReal* R = dBodyGetRotation(body);
@@ -51,9 +42,7 @@ Vec3 body_pose_point(const BodyPose* pose, float x, float y, float z) {
   return body_pose_point(pose, local);
 }
 
-void ik_two_bone(float out[3], const float root_in[3], float a, const float target_in[3], float b,
-                 const float pole_in[3]) {
-  Vec3 root = vec3(root_in), target = vec3(target_in), pole = vec3(pole_in);
+Vec3 ik_two_bone(Vec3 root, float a, Vec3 target, float b, Vec3 pole) {
   Vec3 d = target - root;
   float L = length(d);
   Vec3 to_pole = pole - root;
@@ -71,7 +60,11 @@ void ik_two_bone(float out[3], const float root_in[3], float a, const float targ
     float h = std::sqrt(std::max(0.0f, a * a - x * x));
     joint = root + u * x + n * h;
   }
-  vec3_store(joint, out);
+  return joint;
+}
+
+void ik_two_bone(float out[3], const float root[3], float a, const float target[3], float b, const float pole[3]) {
+  vec3_store(ik_two_bone(vec3(root), a, vec3(target), b, vec3(pole)), out);
 }
 
 void elbow_poles(const BikeModel* m, const BodyPose* torso, const BodyPose* fork, float throttle, Vec3* left,
