@@ -45,3 +45,8 @@ void projection_setup(float width, float height, float fov_degrees) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }
+
+void gl_load_camera_rotation(const float R[9]) {
+  float m[16] = {R[0], R[1], R[2], 0, R[3], R[4], R[5], 0, R[6], R[7], R[8], 0, 0, 0, 0, 1};
+  glLoadMatrixf(m);
+}

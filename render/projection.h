@@ -26,3 +26,7 @@ Projection projection_compute(float width, float height, float fov_degrees, floa
 // Sets the viewport and loads the projection, with the near and far planes
 // of the track's lighting; leaves the model-view matrix at identity.
 void projection_setup(float width, float height, float fov_degrees);
+// Loads the model-view matrix with a camera's rotation (row-major, the
+// camera's right, up and backward axes as columns): world vectors into
+// camera space, its transpose. The camera's translation is the caller's.
+void gl_load_camera_rotation(const float rotation[9]);

@@ -185,9 +185,7 @@ void world_draw(const float camera_position[3], const float R[9], float fov_degr
 
   pass_begin(PASS_SKY);
   projection_setup(float(app_state.view_width), float(app_state.view_height), fov_degrees);
-  // World vectors into camera space: the transpose of the rotation.
-  float m[16] = {R[0], R[1], R[2], 0, R[3], R[4], R[5], 0, R[6], R[7], R[8], 0, 0, 0, 0, 1};
-  glLoadMatrixf(m);
+  gl_load_camera_rotation(R);
   if (gl_caps.shaders_usable) shader_set_envmat(R);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_ALWAYS);

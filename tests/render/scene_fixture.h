@@ -81,8 +81,7 @@ struct SceneGl : GlAssetsTest {
     float R[9];
     camera_look_at(eye, target, R);
     projection_setup(float(width), float(height), fov_degrees);
-    float m[16] = {R[0], R[1], R[2], 0, R[3], R[4], R[5], 0, R[6], R[7], R[8], 0, 0, 0, 0, 1};
-    glLoadMatrixf(m);
+    gl_load_camera_rotation(R);
     glTranslatef(-eye[0], -eye[1], -eye[2]);
     for (int k = 0; k < 3; k++) sound_listener.position[k] = eye[k];
     for (int k = 0; k < 9; k++) sound_listener.rotation[k] = R[k];
