@@ -12,6 +12,7 @@
 #include "race/race_state.h"
 #include "race/track.h"
 #include "render/cameras.h"
+#include "render/frame_rules.h"
 #include "render/limbs.h"
 #include "render/listener.h"
 #include "render/world.h"
@@ -27,16 +28,7 @@ Vec3 horizontal(Vec3 v) { return {v.x, 0, v.z}; }
 
 // The trackside camera for the gate a rider heads for, or -1.
 int camera_for_gates_passed(int gates_passed) {
-  const LapLayout& lap = track.lap_layout;
-  int index = gates_passed;
-  if (index < 0 || lap.first_count + lap.normal_count == 0) return -1;
-  if (index >= lap.first_count) {
-    if (lap.normal_count <= 0) return -1;
-    index = lap.first_count + (index - lap.first_count) % lap.normal_count;
-  }
-  if (index >= LAP_ENTRIES_MAX) return -1;
-  int gate = lap.entries[index];
-  if (gate >= LAP_ENTRY_NO_SEGMENT) gate -= LAP_ENTRY_NO_SEGMENT;
+  int gate = lap_gate_headed_for(gates_passed);
   if (gate < 0 || gate >= TIMING_GATES_MAX) return -1;
   return track.camera_for_gate[gate];
 }

@@ -25,6 +25,19 @@ int lap_of(int g, int first, int normal) {
   return (g - first) / normal + 1;
 }
 
+int lap_gate_headed_for(int gates_passed) {
+  const LapLayout& lap = track.lap_layout;
+  int index = gates_passed;
+  if (index < 0) return -1;
+  if (index >= lap.first_count) {
+    if (lap.normal_count <= 0) return -1;
+    index = lap.first_count + (index - lap.first_count) % lap.normal_count;
+  }
+  if (index >= LAP_ENTRIES_MAX) return -1;
+  int gate = lap.entries[index];
+  return gate >= LAP_ENTRY_NO_SEGMENT ? gate - LAP_ENTRY_NO_SEGMENT : gate;
+}
+
 int finish_flagger_texture(int lap, int laps_to_complete, int halfway_lap) {
   if (lap >= laps_to_complete) return 3;
   if (lap == laps_to_complete - 1) return 2;
@@ -49,7 +62,6 @@ int race_local_slot() {
 
 void incident_flags_update() {
   for (int g = 0; g < track.timing_gate_count; g++) track.timing_gates[g].incident = 0;
-  const LapLayout& lap = track.lap_layout;
   int local = race_local_slot();
   for (int k = 0; k < race_state.class_count; k++) {
     const ClassEntry& e = race_state.class_table[k];
@@ -61,15 +73,7 @@ void incident_flags_update() {
         race_state.tick - net_client.riders[e.slot].newest_tick >= 128)
       continue;
     if (!rider_has_incident(rider)) continue;
-    int index = e.gates_passed;
-    if (index < 0) continue;
-    if (index >= lap.first_count) {
-      if (lap.normal_count <= 0) continue;
-      index = lap.first_count + (index - lap.first_count) % lap.normal_count;
-    }
-    if (index >= LAP_ENTRIES_MAX) continue;
-    int gate = lap.entries[index];
-    if (gate >= LAP_ENTRY_NO_SEGMENT) gate -= LAP_ENTRY_NO_SEGMENT;
+    int gate = lap_gate_headed_for(e.gates_passed);
     if (gate >= 0 && gate < track.timing_gate_count) track.timing_gates[gate].incident = 1;
   }
 }

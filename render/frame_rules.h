@@ -13,6 +13,11 @@ void start_flagger_frame(float t, float walk_seconds, float* walk_share, int* te
 // The completed laps for a count of gates passed: 0 in the first lap, and
 // 0 without a normal lap.
 int lap_of(int gates_passed, int first_count, int normal_count);
+// The timing gate a rider with that count of gates passed heads for, as
+// its lap entry names it (without the no-segment mark); -1 for a negative
+// count, a track without normal laps past its first, or an entry beyond
+// the layout. The gate itself is not checked against the track.
+int lap_gate_headed_for(int gates_passed);
 // The finish flagger's texture for the leader's lap: 0 normal, 1 the
 // halfway lap, 2 the last lap, 3 once the race is done.
 int finish_flagger_texture(int lap, int laps_to_complete, int halfway_lap);

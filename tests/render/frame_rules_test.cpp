@@ -208,6 +208,22 @@ TEST_F(Flaggers, IncidentsWaveTheFlaggersOfTheirGates) {
   EXPECT_EQ(track.timing_gates[3].incident, 0);
 }
 
+// The gate a rider heads for, through the first lap, the wrapped normal
+// laps (with the no-segment mark taken off) and the counts that name none.
+TEST_F(Flaggers, GateHeadedForWrapsTheNormalLap) {
+  struct {
+    int gates_passed, gate;
+  } cases[] = {{0, 0}, {3, 3}, {4, 4}, {6, 3}, {7, 4}, {12, 3}, {-1, -1}};
+  for (auto c : cases) EXPECT_EQ(lap_gate_headed_for(c.gates_passed), c.gate) << c.gates_passed;
+  // No normal lap: past the first lap no gate is headed for.
+  track.lap_layout.normal_count = 0;
+  EXPECT_EQ(lap_gate_headed_for(2), 2);
+  EXPECT_EQ(lap_gate_headed_for(4), -1);
+  // A first lap longer than the layout holds names none beyond it.
+  track.lap_layout.first_count = LAP_ENTRIES_MAX + 5;
+  EXPECT_EQ(lap_gate_headed_for(LAP_ENTRIES_MAX), -1);
+}
+
 TEST_F(Flaggers, StaleOnlineRidersAndNoTiming) {
   net_client.online = 1;
   rider_in(0, RIDER_LOCAL, 2, 0);
