@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/brushes.h"
+#include "editor/editor_geometry.h"
 #include "editor/side_panel.h"
 #include "editor/editor_save.h"
 #include "editor/editor_state.h"
@@ -248,13 +249,9 @@ int key_table(ZentEventCode code) {
 
 void gate_tip(int i, float out[2]) {
   const TimingGate& g = track.timing_gates[i];
-  double d = std::hypot(g.dx, g.dz);
-  out[0] = g.x;
-  out[1] = g.z;
-  if (d > 0) {
-    out[0] = (float)(g.x + g.dx / d * g.radius);
-    out[1] = (float)(g.z + g.dz / d * g.radius);
-  }
+  EditorPoint tip = editor_gate_tip(g.x, g.z, g.dx, g.dz, g.radius);
+  out[0] = tip.x;
+  out[1] = tip.z;
 }
 
 void gate_pick() {
