@@ -65,8 +65,6 @@ float editor_brush_radius() { return (float)editor_radius_slider.value * editor_
 
 float editor_brush_inner_radius() { return editor_brush_radius() * (float)editor_focus_slider.value; }
 
-float editor_terrain_height(const Terrain* terrain, float x, float z) { return terrain_height(terrain, x, z); }
-
 void editor_status_set(const char* text) { editor_state.status = text; }
 
 void editor_mark_modified() {

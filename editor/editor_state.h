@@ -119,9 +119,6 @@ float editor_pick_radius();
 float editor_brush_radius();
 float editor_brush_inner_radius();
 
-// The live ground height, by the ground's own triangles.
-float editor_terrain_height(const Terrain* terrain, float x, float z);
-
 void editor_status_set(const char* text);
 // The track changed, also since the last save.
 void editor_mark_modified();

@@ -201,7 +201,7 @@ void editor_panel_action(ZentEventCode code) {
     // The template billboard stands at the new height above the ground.
     if (Billboard* b = (Billboard*)template_billboard()) {
       b->y_offset = (float)billboard_height_slider.value;
-      b->y = e.terrain ? editor_terrain_height(e.terrain, b->x, b->z) + b->y_offset : b->y_offset;
+      b->y = e.terrain ? terrain_height(e.terrain, b->x, b->z) + b->y_offset : b->y_offset;
       editor_mark_modified();
     }
     return;
@@ -278,7 +278,7 @@ void side_panel_draw(void (*tile_preview)(unsigned)) {
   }
   float c[2];
   editor_cursor_world(c);
-  float y = e.terrain ? editor_terrain_height(e.terrain, c[0], c[1]) : 0;
+  float y = e.terrain ? terrain_height(e.terrain, c[0], c[1]) : 0;
   readout_rowf(&p, "%.2f %.2f %.2f", c[0], y, c[1]);
   readout_row(&p, e.status ? e.status : "");
   gui_end();
