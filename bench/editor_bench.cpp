@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "bench/bench_sample_track.h"
 #include "editor/brushes.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
@@ -28,30 +29,6 @@
 #include "ui/widgets.h"
 
 namespace {
-
-unsigned bench_texture(const char* name) {
-  static std::map<std::string, unsigned> ids;
-  auto found = ids.find(name);
-  if (found != ids.end()) return found->second;
-  unsigned id = (unsigned)ids.size() + 1;
-  ids[name] = id;
-  return id;
-}
-
-// The sample track's ground from the build tree, loaded once.
-Terrain* sample_track() {
-  static Terrain* terrain = nullptr;
-  if (terrain) return terrain;
-  static std::string home = std::string(VELMORA_BUILD_DIR) + "/bench-home";
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  setenv("VL_HOME", VELMORA_BUILD_DIR, 1);
-  search_folders_reset_for_test();
-  file_index_reset_for_test();
-  ground_assets = {bench_texture, nullptr};
-  terrain = (Terrain*)calloc(1, sizeof(Terrain));
-  if (!terrain_load(terrain, "@quarnridge", GROUND_TEXTURE_COPY)) abort();
-  return terrain;
-}
 
 // The editor set up on the sample track with the default tools, the pointer
 // in the middle of the view and a shaped gradient selected.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_sample_track.h"
 #include "editor/decal_tools.h"
 #include "editor/tilemap_paint.h"
 #include "files/index.h"
@@ -20,22 +21,6 @@
 #include "terrain/terrain_files.h"
 
 namespace {
-
-unsigned bench_texture(const char*) { return 1; }
-
-Terrain* sample_track() {
-  static Terrain* terrain = nullptr;
-  if (terrain) return terrain;
-  static std::string home = std::string(VELMORA_BUILD_DIR) + "/bench-home";
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  setenv("VL_HOME", VELMORA_BUILD_DIR, 1);
-  search_folders_reset_for_test();
-  file_index_reset_for_test();
-  ground_assets = {bench_texture, nullptr};
-  terrain = (Terrain*)calloc(1, sizeof(Terrain));
-  if (!terrain_load(terrain, "@quarnridge", GROUND_TEXTURE_COPY)) abort();
-  return terrain;
-}
 
 // Feet of a brush of `pixels` at Zoom 1 in a 768-pixel window.
 float brush_feet(const Terrain* t, float pixels) { return pixels * t->world_size / (2.0f * 768); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_sample_track.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "terrain/deform.h"
@@ -15,30 +16,6 @@
 #include "terrain/terrain_files.h"
 
 namespace {
-
-unsigned bench_texture(const char* name) {
-  static std::map<std::string, unsigned> ids;
-  auto found = ids.find(name);
-  if (found != ids.end()) return found->second;
-  unsigned id = (unsigned)ids.size() + 1;
-  ids[name] = id;
-  return id;
-}
-
-// The sample track from the build tree, loaded once.
-Terrain* sample_track() {
-  static Terrain* terrain = nullptr;
-  if (terrain) return terrain;
-  static std::string home = std::string(VELMORA_BUILD_DIR) + "/bench-home";
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  setenv("VL_HOME", VELMORA_BUILD_DIR, 1);
-  search_folders_reset_for_test();
-  file_index_reset_for_test();
-  ground_assets = {bench_texture, nullptr};
-  terrain = (Terrain*)calloc(1, sizeof(Terrain));
-  if (!terrain_load(terrain, "@quarnridge", GROUND_TEXTURE_COPY)) abort();
-  return terrain;
-}
 
 // Points spread over the track's world in a fixed order.
 std::vector<float> query_points(const Terrain* t, int count) {
