@@ -1,5 +1,6 @@
 #include "tools/databuild/build.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,4 +73,17 @@ int data_pack(const DataBuild* build, const std::string& packing, const std::str
 int build_fail(const char* step, const std::string& what) {
   fprintf(stderr, "databuild: %s: %s\n", step, what.c_str());
   return 0;
+}
+
+std::string text_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(length > 0 ? (size_t)length : 0, '\0');
+  if (length > 0) vsnprintf(text.data(), (size_t)length + 1, format, again);
+  va_end(again);
+  return text;
 }

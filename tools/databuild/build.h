@@ -56,3 +56,6 @@ int data_pack(const DataBuild* build, const std::string& packing, const std::str
 
 // Logs a failure of the step to standard error and answers 0.
 int build_fail(const char* step, const std::string& what);
+
+// The text a printf format makes, whatever its length.
+std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

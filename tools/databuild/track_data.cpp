@@ -1,7 +1,6 @@
 #include "tools/databuild/track_data.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -28,16 +27,6 @@ const float* const SUN = SAMPLE_SUN;
 const float SUN_COLOUR[3] = {0.95f, 0.9f, 0.8f};
 const float AMBIENT[3] = {0.42f, 0.45f, 0.5f};
 const float GLOBAL_AMBIENT[3] = {0.2f, 0.2f, 0.22f};
-
-std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string text_printf(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 std::string vector_text(const float v[3]) { return text_printf("[ %g %g %g ]", v[0], v[1], v[2]); }
 

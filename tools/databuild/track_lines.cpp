@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "physics/catalogue.h"
@@ -10,6 +9,7 @@
 #include "robots/lines.h"
 #include "robots/roster.h"
 #include "terrain/terrain.h"
+#include "tools/databuild/build.h"
 #include "ui/bike_setup.h"
 
 namespace {
@@ -404,16 +404,6 @@ struct Line {
   std::vector<Sample> samples;
   int mid, end;
 };
-
-std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string text_printf(const char* format, ...) {
-  char buffer[256];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 void line_text(std::string* text, const Line& line) {
   *text += text_printf(LINES_STATS_FORMAT, (int)line.samples.size(), line.mid, line.end, 0, (int)LINE_NO_TIME,

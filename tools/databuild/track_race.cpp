@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
+#include "tools/databuild/build.h"
 #include "tools/databuild/track_lines.h"
 
 namespace {
@@ -13,16 +13,6 @@ const float GATE_SPACING = 3.75f;  // the gate statue is 3.7 ft wide
 const float GATE_EDGE_ROOM = 3;
 const float CHECKPOINT_MARGIN = 6;  // beyond the track edge on each side
 const int FIELD = 40;                // the largest field the start zone holds
-
-std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string text_printf(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 // A number as the game writes it back: the float it reads, with "%f".
 std::string f6(float v) { return text_printf("%f", (double)v); }

@@ -1,25 +1,15 @@
 // The trackside objects, cameras and map of a sample track.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "terrain/terrain.h"
+#include "tools/databuild/build.h"
 #include "tools/databuild/track_race.h"
 
 namespace {
 
 const float PI = 3.14159265358979f;
-
-std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string text_printf(const char* format, ...) {
-  char buffer[2048];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 // The same numbers on every machine.
 struct Random {
