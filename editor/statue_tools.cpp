@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/editor_geometry.h"
 #include "editor/gradients.h"
 #include "race/statue_grid.h"
 #include "race/track.h"
@@ -35,8 +36,9 @@ bool within(float x, float z, float px, float pz, float r) {
 
 void statue_handle(int i, float s, float out[2]) {
   const Statue* st = statue_at(i);
-  out[0] = st->x - 4 * s * std::sin(st->angle);
-  out[1] = st->z - 4 * s * std::cos(st->angle);
+  EditorPoint handle = editor_handle_point(st->x, st->z, st->angle, s);
+  out[0] = handle.x;
+  out[1] = handle.z;
 }
 
 void statue_pick(StatueTool* tool) {
