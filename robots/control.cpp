@@ -309,13 +309,7 @@ void robot_steer_throttle(Rider* rider) {
   float S = s0 + (s1 - s0) * phi_f;
 
   // 4. The next jump, within 20 points.
-  int jump = -1;
-  int end = k + 20 < count ? k + 20 : count;
-  for (int j = k; j < end; j++)
-    if (path_at(rider, j)->speed < 0 && path_at(rider, j + 1)->speed < 0) {
-      jump = j;
-      break;
-    }
+  int jump = path_next_jump(rider, k);
   float tj = 1e6f;
   if (jump >= 0 && v > 0) {
     const LineSample* pk = path_at(rider, k);

@@ -350,13 +350,7 @@ void robot_recover(Rider* rider) {
   }
   const LineSample* p = path_at(rider, robot.point);
   int k = (int)robot_path_index(rider);
-  int jump = -1;
-  int end = k + 20 < count ? k + 20 : count;
-  for (int i = k; i < end; i++)
-    if (path_at(rider, i)->speed < 0 && path_at(rider, i + 1)->speed < 0) {
-      jump = i;
-      break;
-    }
+  int jump = path_next_jump(rider, k);
   dBodyID frame = rider->body[BODY_FRAME];
   if ((float)(tick - robot.point_tick) * TICK <= 19) {
     // Steer toward the point at walking pace.

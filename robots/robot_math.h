@@ -67,6 +67,16 @@ inline const LineSample* path_at(const Rider* rider, int i) {
   return &((const LineSample*)rider->robot.path.items)[i];
 }
 
+// The first point from k on, within 20 points, where a jump begins (two
+// points in a row with a negative speed, the mark of flight); -1 for none.
+inline int path_next_jump(const Rider* rider, int k) {
+  int count = rider->robot.path.count;
+  int end = k + 20 < count ? k + 20 : count;
+  for (int j = k; j < end; j++)
+    if (path_at(rider, j)->speed < 0 && path_at(rider, j + 1)->speed < 0) return j;
+  return -1;
+}
+
 inline bool crashed(const Rider* rider) { return rider->crash_timer > 0; }
 
 }  // namespace robot_math
