@@ -9,6 +9,7 @@
 #include "physics/rider.h"
 #include "physics/steering.h"
 #include "platform/log.h"
+#include "race/laps.h"
 #include "race/race_state.h"
 #include "race/track.h"
 #include "robots/control.h"
@@ -26,14 +27,6 @@ const LineSample* buffer_samples(const ZentVector& v) { return (const LineSample
 
 void buffer_empty(ZentVector* v) { v->count = 0; }
 
-// Whether the rider's gate k is a segment boundary.
-int boundary_gate(int k) {
-  const LapLayout& lap = track.lap_layout;
-  if (k < 0 || lap.first_count <= 0 || lap.normal_count <= 0) return 0;
-  int entry = k < lap.first_count ? lap.entries[k] : lap.entries[lap.first_count + (k - lap.first_count) % lap.normal_count];
-  return entry < LAP_ENTRY_NO_SEGMENT;
-}
-
 int saturating_add(int a, int b) {
   int64_t s = (int64_t)a + b;
   return s > INT_MAX ? INT_MAX : (int)s;
@@ -45,7 +38,7 @@ void boundaries_before(int G, int b[3]) {
   b[2] = G;
   int k = G - 1;
   for (int n = 1; n >= 0; n--) {
-    while (k >= 0 && !boundary_gate(k)) k--;
+    while (k >= 0 && !lap_gate_is_boundary(k)) k--;
     b[n] = k;
     if (k >= 0) k--;
   }

@@ -6,6 +6,7 @@
 
 #include "app/detail.h"
 #include "files/util.h"
+#include "race/laps.h"
 #include "race/track.h"
 #include "robots/robots_fixture.h"
 
@@ -28,14 +29,9 @@ struct LearningTest : RobotRiderTest {
     line_learning_cancel(rider);
     rider->gates_passed = G;
     rider_set_gate_time(rider, G, tick);
-    if (lap_gate_is_boundary_for_test(G)) line_learning_segment(rider, G, expected);
+    if (lap_gate_is_boundary(G)) line_learning_segment(rider, G, expected);
     rider->gates_passed = G + 1;
     rider->incident = 0;
-  }
-  static int lap_gate_is_boundary_for_test(int k) {
-    const LapLayout& lap = track.lap_layout;
-    int e = k < lap.first_count ? lap.entries[k] : lap.entries[lap.first_count + (k - lap.first_count) % lap.normal_count];
-    return e < LAP_ENTRY_NO_SEGMENT;
   }
   // The bike moved as a whole, keeping everything it records.
   void move_to(float x, float z) { rider_translate(rider, x - P(0), 0, z - P(2)); }
