@@ -36,11 +36,6 @@ float horizontal2(const float a[3], const LineSample& b) {
   return dx * dx + dz * dz;
 }
 
-float distance2(const LineSample& a, const LineSample& b) {
-  float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
 void path_append(Rider* rider, const LineSample& s) { zent_vector_append(&rider->robot.path, &s); }
 
 void set_option_bits(Rider* rider) {
@@ -81,7 +76,7 @@ int lead_ticks(const Rider* rider) {
 
 bool row_holds_lines(const LineSlot* row) {
   for (int i = 0; i < LINE_SLOTS; i++)
-    if (row[i].samples && row[i].count > 0) return true;
+    if (line_slot_held(row[i])) return true;
   return false;
 }
 
@@ -95,7 +90,7 @@ void line_matches(const Rider* rider, const LineSlot* row, float match[LINE_SLOT
     body_position(rider->body[BODY_FRAME], P);
     for (int s = 0; s < LINE_SLOTS; s++) {
       match[s] = 0;
-      if (!row[s].samples || row[s].count <= 0) continue;
+      if (!line_slot_held(row[s])) continue;
       const LineSample& f = row[s].samples[0];
       float d = std::sqrt((f.x - P[0]) * (f.x - P[0]) + (f.y - P[1]) * (f.y - P[1]) + (f.z - P[2]) * (f.z - P[2]));
       float c = clampf((100 - d) / 96, 0, 1);
@@ -267,10 +262,10 @@ int robot_line_pick(Rider* rider) {
 
   // 7. The chosen line and those ending where it ends rest a while.
   chosen.last_picked = tick;
-  if (!chosen.samples || chosen.count <= 0) return 0;
+  if (!line_slot_held(chosen)) return 0;
   const LineSample& last = chosen.samples[chosen.count - 1];
   for (int s = 0; s < LINE_SLOTS; s++)
-    if (row[s].samples && row[s].count > 0 && distance2(row[s].samples[row[s].count - 1], last) < 9)
+    if (line_slot_held(row[s]) && line_samples_distance2(row[s].samples[row[s].count - 1], last) < 9)
       row[s].last_picked = tick;
 
   // 8 to 11. Remember, trim, append and blend.
@@ -290,7 +285,7 @@ int robot_line_pick(Rider* rider) {
     const LineSample* p = path_points(rider);
     int n = path_count(rider);
     int k = 1;
-    while (k < n && !(distance2(p[k], p[0]) > 100)) k++;
+    while (k < n && !(line_samples_distance2(p[k], p[0]) > 100)) k++;
     robot.point = k;
     robot.point_tick = FIRST_PICK_TICK;
   }

@@ -88,7 +88,7 @@ void line_learn(Rider* rider, const int b[3], int L) {
     }
   int victim = -1;
   for (int i = 0; i < LINE_SLOTS && victim < 0; i++)
-    if (!row[i].samples || row[i].count <= 0) victim = i;
+    if (!line_slot_held(row[i])) victim = i;
   if (victim < 0) victim = robot_line_evict_choice(row);
   if (victim < 0) return;
   LineSlot& slot = row[victim];

@@ -16,13 +16,6 @@ int lines_skill_loaded = -1;
 
 namespace {
 
-bool holds_samples(const LineSlot& s) { return s.samples && s.count > 0; }
-
-float distance2(const LineSample& a, const LineSample& b) {
-  float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
 // Whether two lines cross somewhere: a step of one and a step of the other
 // straddle each other.
 bool lines_cross(const LineSlot& a, const LineSlot& b) {
@@ -149,15 +142,16 @@ int robot_line_evict_choice(const LineSlot* row) {
   // A line that starts where no other does is the only way into its part of
   // the track: it is kept a little longer.
   for (int i = 0; i < LINE_SLOTS; i++) {
-    if (!holds_samples(row[i])) continue;
+    if (!line_slot_held(row[i])) continue;
     bool isolated = true;
     for (int j = 0; j < LINE_SLOTS && isolated; j++)
-      if (j != i && holds_samples(row[j]) && distance2(row[i].samples[0], row[j].samples[0]) < 4) isolated = false;
+      if (j != i && line_slot_held(row[j]) && line_samples_distance2(row[i].samples[0], row[j].samples[0]) < 4)
+        isolated = false;
     if (isolated) score[i] = (3 * score[i]) / 4;
   }
   int choice = -1;
   for (int i = 0; i < LINE_SLOTS; i++) {
-    if (!holds_samples(row[i])) continue;
+    if (!line_slot_held(row[i])) continue;
     if (succeeding < 23 && row[i].fails < row[i].tests) continue;
     if (choice < 0 || score[i] > score[choice]) choice = i;
   }
@@ -175,7 +169,7 @@ void robot_lines_prune() {
   for (int r = 0; r < line_store_first; r++) {
     LineSlot* row = line_row(r);
     int held = 0;
-    for (int i = 0; i < LINE_SLOTS; i++) held += holds_samples(row[i]);
+    for (int i = 0; i < LINE_SLOTS; i++) held += line_slot_held(row[i]);
     for (; held > LINE_ROW_PRUNE_ABOVE; held -= 2) {
       int crossing = crossing_choice(row);
       if (crossing >= 0) line_slot_empty(&row[crossing]);

@@ -47,6 +47,15 @@ struct LineSlot {
   int id;
 };
 
+// Whether the slot holds a line.
+inline bool line_slot_held(const LineSlot& slot) { return slot.samples && slot.count > 0; }
+
+// The squared distance between two samples.
+inline float line_samples_distance2(const LineSample& a, const LineSample& b) {
+  float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
 // (F + N) × LINE_SLOTS slots; null while the track has no timing gates.
 extern LineSlot* line_store;
 // The planned line ids (the line-set search, robots/line_plan.h): entry

@@ -72,10 +72,10 @@ int store_write(Stream* out) {
   for (int r = 0; r < line_store_rows; r++) {
     const LineSlot* row = line_row(r);
     int held = 0;
-    for (int i = 0; i < LINE_SLOTS; i++) held += row[i].samples && row[i].count > 0;
+    for (int i = 0; i < LINE_SLOTS; i++) held += line_slot_held(row[i]);
     if (stream_printf(out, LINES_ROW_FORMAT, held) < 0) return 0;
     for (int i = 0; i < LINE_SLOTS; i++)
-      if (row[i].samples && row[i].count > 0 && !stats_write(out, row[i])) return 0;
+      if (line_slot_held(row[i]) && !stats_write(out, row[i])) return 0;
   }
   return stream_flush(out) == 0 && !ferror(out->file);
 }
