@@ -180,23 +180,22 @@ TEST_F(LinesFileTest, ALineClaimingMoreSamplesThanItHoldsCostsOnlyWhatItHolds) {
 }
 
 TEST_F(LinesFileTest, SavingWritesOnlyWithLearningOnAndReadsBackPacked) {
-  for (int r = 0; r < 3; r++)
-    for (int i : {3, 7, 30})
-      slot_fill(&line_row(r)[i], straight_samples(1.25f * i, 0.5f * r, 0.6f, 0.8f, 4 + i % 3, 7.5f, 31.5f), 120 + i,
-                400 + r);
-  slot_stats(&line_row(1)[7], 6, 2, 2406, 722);
-  line_row(1)[7].best_mid = 115;
+  // Three lines in each row, one of them tested.
+  auto store_fill = [] {
+    for (int r = 0; r < 3; r++)
+      for (int i : {3, 7, 30})
+        slot_fill(&line_row(r)[i], straight_samples(1.25f * i, 0.5f * r, 0.6f, 0.8f, 4 + i % 3, 7.5f, 31.5f),
+                  120 + i, 400 + r);
+    slot_stats(&line_row(1)[7], 6, 2, 2406, 722);
+    line_row(1)[7].best_mid = 115;
+  };
+  store_fill();
   lines_skill_loaded = 1;
   robot_lines_release();
   EXPECT_EQ(folders.read("filetrack/lines_amateur"), "") << "nothing without learning";
   EXPECT_EQ(held(0) + held(1) + held(2), 0) << "the release empties the store";
 
-  for (int r = 0; r < 3; r++)
-    for (int i : {3, 7, 30})
-      slot_fill(&line_row(r)[i], straight_samples(1.25f * i, 0.5f * r, 0.6f, 0.8f, 4 + i % 3, 7.5f, 31.5f), 120 + i,
-                400 + r);
-  slot_stats(&line_row(1)[7], 6, 2, 2406, 722);
-  line_row(1)[7].best_mid = 115;
+  store_fill();
   app_state.line_learning = 1;
   robot_lines_release();
   std::string saved = folders.read("filetrack/lines_amateur");
