@@ -11,6 +11,7 @@
 #include "files/util.h"
 #include "platform/display.h"
 #include "platform/log.h"
+#include "race/track.h"
 #include "ui/settings.h"
 
 namespace {
@@ -190,15 +191,11 @@ void video_modes_build(const ZentDisplayMode* modes) {
 }
 
 int track_select(const char* name) {
-  if (!name) return 0;
-  for (int i = 0; i < track_list.count; i++) {
-    if (strcmp(track_list.track_folders[i], name) == 0) {
-      // By index: two tracks may share a long name.
-      track_choice.selected = i;
-      return 1;
-    }
-  }
-  return 0;
+  // By index: two tracks may share a long name.
+  int i = track_list_find(name);
+  if (i < 0) return 0;
+  track_choice.selected = i;
+  return 1;
 }
 
 void discovery_reset() {

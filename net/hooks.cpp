@@ -32,10 +32,8 @@ const uint8_t* loaded_digest() {
   return track.digest;
 }
 const char* track_find(const char* name) {
-  for (int i = 0; i < track_list.count; i++) {
-    if (strcmp(track_list.track_folders[i], name) == 0) return track_list.track_folders[i];
-  }
-  return nullptr;
+  int i = track_list_find(name);
+  return i >= 0 ? track_list.track_folders[i] : nullptr;
 }
 // The replay's state history, frame codec, demo recorder, classification
 // and ghosting rules.

@@ -13,10 +13,8 @@
 namespace {
 
 const char* long_name_of(const char* folder) {
-  for (int i = 0; i < track_list.count; i++)
-    if (track_list.track_folders[i] && strcmp(track_list.track_folders[i], folder) == 0)
-      return track_list.track_names[i] ? track_list.track_names[i] : folder;
-  return folder;
+  int i = track_list_find(folder);
+  return i >= 0 && track_list.track_names[i] ? track_list.track_names[i] : folder;
 }
 
 }  // namespace
