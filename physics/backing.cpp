@@ -35,6 +35,8 @@ float rider_dab_speed_limit(const Rider* rider) {
   return d;
 }
 
+int rider_driving(const Rider* rider) { return rider->throttle != 0 && rider->clutch != 0; }
+
 int rider_auto_dab(const Rider* rider, float speed2) {
   if (!(rider->options & OPTION_AUTO_DAB)) return 0;
   float d = rider_dab_speed_limit(rider);
@@ -44,7 +46,7 @@ int rider_auto_dab(const Rider* rider, float speed2) {
     float r = clampf((std::sqrt(speed2) - 15) / 15, 0, 1);
     if (lean < r * PI / 4) return 0;
   }
-  if (rider->throttle != 0 && rider->clutch != 0) {
+  if (rider_driving(rider)) {
     if (speed2 < 25) return 1;
     return lean > PI / 16 ? 1 : 0;
   }
@@ -78,7 +80,7 @@ void rider_low_speed(Rider* rider, float speed2) {
   if (rider->dab > level) level = rider->dab;
   if (rider->crash_timer > 0) level = 0;
   rider->dab = clampf(level, 0, 1);
-  if (speed2 < 25 && (rider->throttle == 0 || rider->clutch == 0) && rider->wheel[0].depth > 0 &&
+  if (speed2 < 25 && !rider_driving(rider) && rider->wheel[0].depth > 0 &&
       rider->wheel[1].depth > 0) {
     rider->front_brake = 1;
     rider->rear_brake = 1;

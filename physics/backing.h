@@ -9,6 +9,9 @@ struct Rider;
 // Pushes a body toward a target velocity with a horizontal force of up to
 // max_force; nothing within 0.25 ft/s of the target.
 void body_velocity_servo(dBodyID body, float max_force, const float target[3]);
+// Throttle open and clutch engaged: the rider drives the bike. A driving
+// rider is neither held still when stopped nor let go by a start gate.
+int rider_driving(const Rider* rider);
 // 1 when the rider should have a foot down at this squared speed.
 int rider_auto_dab(const Rider* rider, float speed2);
 // Stage 9 of the step: back-up mode, or the automatic dab and the hold.

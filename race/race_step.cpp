@@ -141,16 +141,20 @@ void riders_step() {
 }
 
 // The start gates stand tilted by 33.75 degrees until the drop and fall
-// flat in 1/8 s; a rider leaning on a gate holds it up.
+// flat in 1/8 s. Only a rider driving into a gate holds it up, so pushing
+// gains no early start; one merely resting on it lets it fall. The end of
+// the 10 s after the drop stops only the gates already down: a gate still
+// up falls once nobody pushes it. A time trial starts long past the drop
+// and leaves its gates as they stand.
 void start_gates_swing() {
   int d = race_state.drop_tick + (watching_only() ? 127 : 0);
-  if (race_state.tick > d + 10 * TICKS_PER_SECOND) return;
+  if (race_state.time_trial && race_state.tick > d + 10 * TICKS_PER_SECOND) return;
   Statue* statues = (Statue*)track.statues.items;
   for (int i = 0; i < track.start_gate_count; i++) {
     StartGate& g = track.start_gates[i];
     if (g.statue < 0 || g.statue >= track.statues.count || !(g.swing > 0)) continue;
     Statue& s = statues[g.statue];
-    if (race_state.tick > d && s.last_contact_tick != race_state.tick) g.swing = std::fmax(0.0f, g.swing - 8.0f / 128);
+    if (race_state.tick > d && s.last_push_tick != race_state.tick) g.swing = std::fmax(0.0f, g.swing - 8.0f / 128);
     float ground[3][3];
     ground_orientation(ground, s.x, s.z, s.angle);
     float a = g.swing * 0.5890486225480862f;

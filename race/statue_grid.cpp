@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "files/util.h"
+#include "physics/backing.h"
 #include "physics/rider.h"
 #include "physics/rider_contact.h"
 #include "physics/shape.h"
@@ -137,7 +138,9 @@ void rider_statue_contacts(Rider* rider) {
     Statue& s = statues[k[n]];
     const float position[3] = {s.x, s.y, s.z};
     const float* rotation = s.facing_distance == 0 ? &s.orientation[0][0] : IDENTITY;
-    if (rider_statue_collide(rider, s.shape, nullptr, position, rotation)) s.last_contact_tick = race_state.tick;
+    if (!rider_statue_collide(rider, s.shape, nullptr, position, rotation)) continue;
+    s.last_contact_tick = race_state.tick;
+    if (rider_driving(rider)) s.last_push_tick = race_state.tick;
   }
 }
 

@@ -22,7 +22,8 @@ void statue_grid_free();
 // indices, each once. The list is the grid's own until the next call.
 const ZentVector* statue_grid_near(float x, float z);
 // The ground and statue contacts of one rider for this tick; a statue that
-// was touched remembers the tick.
+// was touched remembers the tick, and the push tick when the rider was
+// driving (throttle open, clutch engaged).
 void rider_statue_contacts(Rider* rider);
 // For sorting riders (Rider* elements) fastest first.
 int compare_rider_speed(const void* a, const void* b);

@@ -82,6 +82,7 @@ struct Statue {
   float orientation[3][3];
   float facing_distance;  // not 0: drawn turned toward the camera beyond it
   int last_contact_tick;
+  int last_push_tick;  // touched by a driving rider: a start gate stays up
   // The names as the file gave them, interned; null for none.
   const char* model_name;
   const char* texture_name;

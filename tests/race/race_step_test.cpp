@@ -1,7 +1,9 @@
 // One tick of the race on the small track: the order of its stages and the
 // rules inside them.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "physics/place.h"
 #include "physics/rider.h"
@@ -141,27 +143,35 @@ TEST_F(RaceStep, OnLineAStaleRemoteRiderIsNotCollided) {
   net_client.online = 0;
 }
 
-TEST_F(RaceStep, GatesSwingTillTheDropAndFallUnlessTouched) {
+TEST_F(RaceStep, GatesSwingTillTheDropAndFallUnlessPushed) {
   start({LINEUP_ROBOT});
-  ASSERT_GE(track.start_gate_count, 2);
+  ASSERT_GE(track.start_gate_count, 3);
   int d = race_state.drop_tick;
-  Statue& touched = item<Statue>(track.statues, track.start_gates[1].statue);
+  Statue& pushed = item<Statue>(track.statues, track.start_gates[1].statue);
+  Statue& rested = item<Statue>(track.statues, track.start_gates[2].statue);
   race_state.tick = d;
   race_step();
   EXPECT_EQ(track.start_gates[0].swing, 1);
-  // A rider leaning on a gate (its contact tick this tick) holds it up.
-  touched.last_contact_tick = race_state.tick;
+  // A rider driving into a gate (its push tick this tick) holds it up; one
+  // only resting on it (touching without driving) does not.
+  pushed.last_push_tick = race_state.tick;
+  rested.last_contact_tick = race_state.tick;
   race_step();
   EXPECT_FLOAT_EQ(track.start_gates[0].swing, 1 - 1.0f / 16);
   EXPECT_EQ(track.start_gates[1].swing, 1);
-  // Recomputed up to d + 1280 and left alone after.
+  EXPECT_FLOAT_EQ(track.start_gates[2].swing, 1 - 1.0f / 16);
+  // Recomputed up to d + 1280; afterwards a gate still up goes on falling
+  // and one already down is left alone.
   Statue& free_gate = item<Statue>(track.statues, track.start_gates[0].statue);
-  for (int tick : {d + 1280, d + 1281}) {
-    race_state.tick = tick;
-    track.start_gates[0].swing = 0.5f;
-    free_gate.orientation[0][0] = 7;
-    race_step();
-    EXPECT_EQ(free_gate.orientation[0][0] != 7, tick == d + 1280) << tick;
+  for (float swing : {0.5f, 0.0f}) {
+    for (int tick : {d + 1280, d + 1281, d + 5000}) {
+      race_state.tick = tick;
+      track.start_gates[0].swing = swing;
+      free_gate.orientation[0][0] = 7;
+      race_step();
+      EXPECT_EQ(free_gate.orientation[0][0] != 7, swing > 0) << tick << " " << swing;
+      EXPECT_FLOAT_EQ(track.start_gates[0].swing, swing > 0 ? swing - 1.0f / 16 : 0) << tick;
+    }
   }
   // Tilted by swing x 33.75 degrees about the gate's own x axis.
   race_state.tick = 0;
@@ -172,6 +182,95 @@ TEST_F(RaceStep, GatesSwingTillTheDropAndFallUnlessTouched) {
   float dot = 0;
   for (int r = 0; r < 3; r++) dot += flat[r][1] * free_gate.orientation[r][1];
   EXPECT_NEAR(std::acos(dot), 33.75 * M_PI / 180, 1e-5);
+}
+
+// A race in which nobody touches a falling gate runs as it did when any
+// touch held a gate and the swing stopped 10 s after the drop: the same
+// swing and the same statue orientation in every tick, from the start to
+// past the window (riders crossing the flat gates later change nothing).
+TEST_F(RaceStep, AnUntouchedStartRunsAsUnderTheOldGateRule) {
+  start(std::vector<int>(8, LINEUP_ROBOT));
+  const int gates = track.start_gate_count;
+  ASSERT_EQ(gates, 8);
+  int d = race_state.drop_tick;
+  std::vector<float> old_swing(gates, 1.0f);
+  std::vector<std::array<float, 9>> old_orientation(gates);
+  for (int i = 0; i < gates; i++)
+    memcpy(old_orientation[i].data(), item<Statue>(track.statues, track.start_gates[i].statue).orientation, 36);
+  int touches_while_up = 0;
+  while (race_state.tick <= d + 1300 && !HasFailure()) {
+    int t = race_state.tick;
+    race_step();
+    for (int i = 0; i < gates; i++) {
+      const Statue& s = item<Statue>(track.statues, track.start_gates[i].statue);
+      if (t > d + 1280 || !(old_swing[i] > 0)) continue;
+      touches_while_up += t > d && s.last_contact_tick == t;
+      if (t > d && s.last_contact_tick != t) old_swing[i] = std::fmax(0.0f, old_swing[i] - 8.0f / 128);
+      float ground[3][3];
+      ground_orientation(ground, s.x, s.z, s.angle);
+      float a = old_swing[i] * 0.5890486225480862f, c = std::cos(a), sn = std::sin(a);
+      for (int r = 0; r < 3; r++) {
+        old_orientation[i][r * 3] = ground[r][0];
+        old_orientation[i][r * 3 + 1] = ground[r][1] * c - ground[r][2] * sn;
+        old_orientation[i][r * 3 + 2] = ground[r][1] * sn + ground[r][2] * c;
+      }
+    }
+    for (int i = 0; i < gates; i++) {
+      const Statue& s = item<Statue>(track.statues, track.start_gates[i].statue);
+      ASSERT_EQ(track.start_gates[i].swing, old_swing[i]) << "gate " << i << " tick " << t;
+      ASSERT_EQ(memcmp(s.orientation, old_orientation[i].data(), 36), 0) << "gate " << i << " tick " << t;
+    }
+  }
+  EXPECT_EQ(touches_while_up, 0);
+  for (int i = 0; i < gates; i++) EXPECT_EQ(track.start_gates[i].swing, 0) << i;
+}
+
+// A time trial starts 300 s on, long past the drop: its gates stay as the
+// track load left them, as they always did.
+TEST_F(RaceStep, TheTimeTrialLeavesTheStartGatesAlone) {
+  ASSERT_EQ(race_restart(nullptr, 0, 0, 0, 1000, 0), 1);
+  ASSERT_GE(track.start_gate_count, 1);
+  Statue& gate = item<Statue>(track.statues, track.start_gates[0].statue);
+  float before[3][3];
+  memcpy(before, gate.orientation, sizeof before);
+  for (int i = 0; i < 20; i++) race_step();
+  EXPECT_EQ(track.start_gates[0].swing, 1);
+  EXPECT_EQ(memcmp(before, gate.orientation, sizeof before), 0);
+}
+
+// The player rolls up to his gate before the drop, throttle open and clutch
+// out, until the front wheel rests on it. Pushing on keeps the gate up, so
+// it gains no early start; letting the throttle go (the stopped-bike hold
+// then brakes the wheel against the gate) lets it fall, and he rides off.
+TEST_F(RaceStep, AGateHoldsOnlyARiderWhoDrivesIntoIt) {
+  start({LINEUP_HUMAN});
+  Rider* r = race_state.riders[0];
+  const StartGate& g = track.start_gates[0];
+  const Statue& s = item<Statue>(track.statues, g.statue);
+  int d = race_state.drop_tick;
+  auto ride = [&](float throttle, int until) {
+    while (race_state.tick < until) {
+      rider_set_throttle(r, throttle);
+      rider_set_clutch(r, 1);
+      race_step();
+    }
+  };
+  // The gate's side of the line through it, across the riders' heading:
+  // ahead of it is past the gate.
+  auto ahead = [&]() {
+    const dReal* p = dBodyGetPosition(r->body[BODY_FRONT_WHEEL]);
+    return ((float)p[0] - s.x) * -std::sin(g.angle) + ((float)p[2] - s.z) * -std::cos(g.angle);
+  };
+  ride(1, d + 1);
+  EXPECT_GE(s.last_push_tick, d - 128) << "the wheel came to the gate";
+  ride(1, d + 2 * 128);
+  EXPECT_EQ(g.swing, 1) << "held while pushed";
+  EXPECT_LT(ahead(), 0);
+  ride(0, d + 2 * 128 + 17);
+  EXPECT_EQ(s.last_contact_tick, race_state.tick - 1) << "still resting on it";
+  EXPECT_EQ(g.swing, 0) << "down in 1/8 s";
+  ride(1, d + 6 * 128);
+  EXPECT_GT(ahead(), 3) << "and away over it";
 }
 
 TEST_F(RaceStep, OnLineAFalseStartHoldsTheRiderFifteenSecondsAfterTheDrop) {
