@@ -123,6 +123,7 @@ int time_trial_fastest_keep() {
       if (stream_flush(to) != 0) ok = 0;
       stream_close(to);
       if (ok) ok = file_replace(temporary, fast);
+      if (!ok) file_remove(temporary);
     }
     stream_close(from);
   }

@@ -23,5 +23,6 @@ int time_trial_lap_ticks(const Rider* rider);
 // The ghost's demo closed, the recording closed, slots 1 and up emptied.
 void time_trial_ghost_drop();
 // Copies the track's "lastlap.vldemo" over "fastlap.vldemo" through a
-// temporary file, so a failed copy keeps the old fastest lap. 1 when copied.
+// temporary file, so a failed copy keeps the old fastest lap and leaves no
+// temporary file behind. 1 when copied.
 int time_trial_fastest_keep();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "physics/place.h"
@@ -13,6 +14,7 @@
 #include "race/track_fixture.h"
 #include "race/race_step.h"
 #include "race/statue_grid.h"
+#include "race/time_trial.h"
 #include "race/track_objects.h"
 #include "ui/settings.h"
 
@@ -356,6 +358,24 @@ TEST_F(RaceStep, TheTimeTrialKeepsTheFastestLap) {
   lap_restart();
   EXPECT_EQ(rider_gates_passed(player), n - 2);
   EXPECT_EQ(race_state.last_lap_ticks, 0);
+}
+
+// A fastest-lap copy that cannot be put in place keeps the old file and
+// leaves no temporary copy beside it.
+TEST_F(RaceStep, AFailedFastestLapCopyLeavesNoTemporaryFile) {
+  ASSERT_EQ(race_restart(nullptr, 0, 0, 0, 1000, 0), 1);
+  put("lastlap.vldemo", "lap");
+  // A folder where the fastest lap goes, which no file can replace.
+  std::string folder = home + track.folder_name + "/";
+  std::filesystem::create_directories(folder + "fastlap.vldemo/kept");
+  EXPECT_EQ(time_trial_fastest_keep(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "fastlap.vldemo/kept"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "fastlap.vldemo.tmp"));
+  // Once the way is clear the copy works.
+  std::filesystem::remove_all(folder + "fastlap.vldemo");
+  EXPECT_EQ(time_trial_fastest_keep(), 1);
+  EXPECT_EQ(read("fastlap.vldemo"), "lap");
+  EXPECT_FALSE(std::filesystem::exists(folder + "fastlap.vldemo.tmp"));
 }
 
 }  // namespace
