@@ -354,9 +354,10 @@ int race_restart(const int* lineup, int play_demo, int record_demo, int duration
   textures_purge();
   models_purge();
 
-  int laps_only = duration == 0;
-  race_state.laps_to_complete = laps_only ? laps : 1000000;
-  race_state.halfway_lap = laps_only ? (laps + 1) / 2 : 1000000;
+  // A replayed race keeps the rules its demo's header gave.
+  int laps_only = race_state.duration_ticks == 0;
+  race_state.laps_to_complete = laps_only ? race_state.laps : 1000000;
+  race_state.halfway_lap = laps_only ? (race_state.laps + 1) / 2 : 1000000;
   for (int i = 0; i < track.start_gate_count; i++) track.start_gates[i].swing = 1;
   if (race_state.time_trial) lap_restart();
   demo_write_block(1);

@@ -1,10 +1,15 @@
 // Building a race from a lineup, and the time trial's lap restart.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include "physics/place.h"
 #include "physics/rider.h"
 #include "physics/step.h"
 #include "physics/wheel_ground.h"
+#include "race/laps.h"
+#include "race/race_step.h"
 #include "race/track_fixture.h"
 #include "robots/roster.h"
 #include "ui/bike_setup.h"
@@ -185,6 +190,54 @@ TEST_F(RaceRestart, TheTimeTrial) {
   EXPECT_EQ(rider_gates_passed(player), n - 2);
   lap_restart();
   EXPECT_EQ(rider_gates_passed(player), n - 2);
+}
+
+// A one-lap race recorded, with its two riders moved over the gates, then
+// played back as Playback Race (10 laps) and the command line (1000 laps)
+// ask: the replay takes the laps and the race time from the demo, so its
+// riders finish and the results come.
+TEST_F(RaceRestart, AReplayedRaceRidesByTheRulesOfItsDemo) {
+  int lineup[RACE_SLOTS] = {LINEUP_ROBOT, LINEUP_ROBOT};
+  ASSERT_EQ(race_restart(lineup, 0, 1, 0, 1, 0), 1);
+  ASSERT_EQ(race_state.laps_to_complete, 1);
+  const int n = track.lap_layout.first_count, drop = race_state.drop_tick;
+  for (int s = 0; s < 2; s++) rider_freeze(race_state.riders[s]);
+  auto over_gate = [](Rider* r, int k) {
+    const TimingGate* g = lap_gate(k);
+    float len = std::hypot(g->dx, g->dz);
+    const dReal* w = dBodyGetPosition(r->body[BODY_FRONT_WHEEL]);
+    float x = g->x + g->dx / len, z = g->z + g->dz / len;
+    const Terrain* t = track_terrain();
+    rider_translate(r, x - (float)w[0], terrain_height(t, x, z) - terrain_height(t, (float)w[0], (float)w[2]),
+                    z - (float)w[2]);
+  };
+  auto at = [&](int s, int k) { return drop + 100 + (k + 1) * (200 + 30 * s); };
+  while (race_state.tick <= at(1, n - 1) + 64) {
+    for (int s = 0; s < 2; s++)
+      for (int k = 0; k < n; k++)
+        if (at(s, k) == race_state.tick) over_gate(race_state.riders[s], k);
+    race_step();
+  }
+  ASSERT_EQ(race_state.results_final, 1);
+  demo_write_close();
+  std::filesystem::copy_file(home + "demos/default.vldemo", home + "demos/short.vldemo");
+  std::string path = home + "demos/short.vldemo";
+  for (int laps : {10, 1000}) {
+    SCOPED_TRACE(laps);
+    app_state.demo_path = path.c_str();
+    int played[RACE_SLOTS] = {};
+    ASSERT_EQ(race_restart(played, 1, 0, 0, laps, 0), 1);
+    app_state.demo_path = nullptr;
+    ASSERT_EQ(race_state.kinds[0], RIDER_REPLAYED);
+    EXPECT_EQ(race_state.laps, 1);
+    EXPECT_EQ(race_state.duration_ticks, 0);
+    EXPECT_EQ(race_state.laps_to_complete, 1);
+    EXPECT_EQ(race_state.halfway_lap, 1);
+    EXPECT_EQ(race_state.drop_tick, drop);
+    while (race_state.tick <= at(1, n - 1) + 64 && !race_state.results_final) race_step();
+    EXPECT_EQ(race_state.results_final, 1);
+    for (int s = 0; s < 2; s++) EXPECT_EQ(rider_finished(race_state.riders[s]), 1) << s;
+  }
 }
 
 TEST_F(RaceRestart, ADemoOfAnUnknownTrackIsRefused) {
