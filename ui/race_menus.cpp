@@ -7,6 +7,7 @@
 #include "app/loop_hooks.h"
 #include "app/options.h"
 #include "files/util.h"
+#include "race/ghosting.h"
 #include "ui/bindings.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
@@ -34,7 +35,10 @@ void race_leave_server() {
   if (loop_hooks.net_disconnect) loop_hooks.net_disconnect();
 }
 
+// A race from the menus rides by the game's own ghost rules, whatever a
+// server set before.
 void race_rebuild(const int* lineup, int play_demo, int record, int duration, int laps) {
+  ghost_rules_reset();
   if (loop_hooks.race_restart) loop_hooks.race_restart(lineup, play_demo, record, duration, laps, skill_choice.selected);
 }
 

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/loop_hooks.h"
 #include "files/util.h"
+#include "race/ghosting.h"
 #include "race/race_state.h"
 #include "race/series.h"
 #include "ui/bike_setup.h"
@@ -76,6 +77,7 @@ int series_event_start() {
   track_choice.selected = event.track;
   if (loop_hooks.net_disconnect) loop_hooks.net_disconnect();
   int duration = int((long long)event.race_minutes * 60 * TICKS_PER_SECOND);
+  ghost_rules_reset();
   if (loop_hooks.race_restart)
     loop_hooks.race_restart(app_state.lineup, 0, record_choice.selected, duration, event.extra_laps,
                             series->robot_skill);

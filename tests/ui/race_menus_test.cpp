@@ -3,6 +3,7 @@
 
 #include "app/options.h"
 #include "files/util.h"
+#include "race/ghosting.h"
 #include "ui/chooser.h"
 #include "ui/menu_fixture.h"
 
@@ -260,6 +261,24 @@ TEST_F(RaceMenuTest, PlaybackPlaysOrRacesAgainstADemo) {
   EXPECT_EQ(restarts()[3].demo_path, "@demos/default.vldemo");
   EXPECT_EQ(restarts()[3].record_demo, 0);
   EXPECT_STREQ(console_ring.lines[0], "Can't record and play from same file - recording disabled");
+}
+
+// A server's ghost rules stay with its races: every start from the menus
+// rides by the defaults again.
+TEST_F(RaceMenuTest, EveryStartFromTheMenusResetsTheGhostRules) {
+  demos(2);
+  const struct {
+    MenuId screen;
+    int row;
+  } starts[] = {{MENU_NEW_RACE, 1}, {MENU_TIME_TRIAL, 1}, {MENU_PLAYBACK, 3}};
+  for (const auto& start : starts) {
+    ghost_rules = GhostRules{3, 9};
+    at(start.screen, start.row);
+    press(KEY_ENTER);
+    EXPECT_EQ(ghost_rules.off_course_bias, 10.0f) << start.screen;
+    EXPECT_EQ(ghost_rules.off_course_scale, 1.5f) << start.screen;
+  }
+  EXPECT_EQ(restarts().size(), 3u);
 }
 
 TEST_F(RaceMenuTest, PlaybackPagesByTheChooserRules) {

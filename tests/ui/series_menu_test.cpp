@@ -12,6 +12,7 @@
 #include "app/app_state.h"
 #include "app/loop_hooks.h"
 #include "files/util.h"
+#include "race/ghosting.h"
 #include "gui_recorder.h"
 #include "race/race_state.h"
 #include "race/series.h"
@@ -176,7 +177,10 @@ TEST_F(SeriesMenuTest, TheDrawnListResetsTheRowsItHides) {
 TEST_F(SeriesMenuTest, TheFirstEventLinesUpInSeriesOrder) {
   add_series(3, 2);
   track_choice.selected = 0;
+  ghost_rules = GhostRules{3, 9};  // as a server left them
   EXPECT_EQ(series_event_start(), 1);
+  EXPECT_EQ(ghost_rules.off_course_bias, 10.0f);
+  EXPECT_EQ(ghost_rules.off_course_scale, 1.5f);
   ASSERT_EQ(restarts.size(), 1u);
   const Restart& r = restarts[0];
   EXPECT_EQ(std::vector<int>(r.lineup.begin(), r.lineup.begin() + 5), (std::vector<int>{1100, 1101, 1102, 1, 0}));
