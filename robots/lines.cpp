@@ -68,7 +68,6 @@ int crossing_choice(const LineSlot* row) {
 
 void line_store_make(int first, int normal) {
   line_store_free();
-  line_id_counter = 0;
   if (first <= 0 || normal <= 0) return;
   int rows = first + normal;
   line_store = (LineSlot*)alloc_or_die(sizeof(LineSlot) * (size_t)rows * LINE_SLOTS);

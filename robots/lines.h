@@ -69,13 +69,15 @@ extern int line_store_first;
 extern int line_store_normal;
 extern int line_store_rows;
 // Ids given to lines read or learnt: every one takes ++line_id_counter.
+// It is 0 at program start only, so no id is given twice while the game
+// runs, across track loads too.
 extern int line_id_counter;
 // The RobotSkill (0 novice, 1 amateur, 2 expert) whose lines file the last
 // restart opened; -1 before the first restart with a track.
 extern int lines_skill_loaded;
 
 // Makes the store for F first-lap and N normal-lap rows (the lap layout's
-// segment counts) with every slot empty, the id counter at 0 and a line
+// segment counts) with every slot empty (the id counter runs on) and a line
 // plan of zeros, freeing older ones; without rows of both kinds there is
 // neither. The timing-gate reader calls it, track_free frees the store.
 // Failure is fatal.

@@ -115,13 +115,14 @@ TEST_F(TimingGatesFile, StartGateAnglesStatuesAndNames) {
 
 TEST_F(TimingGatesFile, StoreAndPlanAreSizedFromTheSegments) {
   detail_params.debug_level = 1;
+  line_id_counter = 5;
   read_text(std::string(CHECKPOINTS) + "firstlap:\n0 1 100002 3\nnormallap:\n100004 0 1\n");
   EXPECT_EQ(track.lap_layout.first_segments, 3);
   EXPECT_EQ(track.lap_layout.normal_segments, 2);
   EXPECT_EQ(line_store_rows, 5);
   EXPECT_EQ(line_store_first, 3);
   EXPECT_NE(line_plan, nullptr);
-  EXPECT_EQ(line_id_counter, 0);
+  EXPECT_EQ(line_id_counter, 5) << "the ids of the run go on";
   EXPECT_NE(log_text().find("Found 5 timing gates, first lap has 4 gates, normal lap has 3\n"), std::string::npos);
 }
 

@@ -65,6 +65,20 @@ TEST_F(LinesFileTest, AWholeFileFillsTheStoreWithFreshIds) {
   EXPECT_EQ(line_id_counter, 12);
 }
 
+// The ids of one run are never given again: the same file read after the
+// track was loaded anew gets the next ones, so nothing picked before the
+// load can stand for a line read after it.
+TEST_F(LinesFileTest, IdsRunOnAcrossTrackLoads) {
+  write(rows_text(3, 4));
+  robot_lines_read(1);
+  ASSERT_EQ(line_id_counter, 12);
+  line_store_make(2, 1);
+  robot_lines_read(1);
+  EXPECT_EQ(line_row(0)[0].id, 13);
+  EXPECT_EQ(line_row(2)[3].id, 24);
+  EXPECT_EQ(line_id_counter, 24);
+}
+
 TEST_F(LinesFileTest, AFileForAnotherLapLayoutOrNoneIsIgnored) {
   const char* texts[] = {"", "ct03\n", "ct03 4\n1\n", "ct02 3\n", "lines 3\n"};
   for (const char* t : texts) {

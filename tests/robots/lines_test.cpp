@@ -18,14 +18,17 @@ TEST(LineStoreTest, RowsFoldTheLapsOntoTheFirstLapAndOneNormalLap) {
   for (const auto& n : next) EXPECT_EQ(line_row_next(n[0]), n[1]) << n[0];
   EXPECT_EQ(line_row(5), nullptr);
   EXPECT_EQ(line_row(-1), nullptr);
-  // A fresh store is empty, its ids start again from 0.
+  // A fresh store is empty.
   for (int k = 0; k < 5 * LINE_SLOTS; k++) {
     EXPECT_EQ(line_store[k].count, 0);
     EXPECT_EQ(line_store[k].end_ticks, LINE_NO_TIME);
     EXPECT_EQ(line_store[k].id, 0);
   }
-  EXPECT_EQ(line_id_counter, 0);
   for (int k = 0; k < LINE_PLAN_CHOICES * 5; k++) EXPECT_EQ(line_plan[k], 0);
+  // A new store, as the next track load makes, keeps counting ids on.
+  line_id_counter = 17;
+  line_store_make(3, 2);
+  EXPECT_EQ(line_id_counter, 17);
 }
 
 TEST(LineStoreTest, NoStoreWithoutSegmentsOfBothLaps) {

@@ -64,6 +64,7 @@ StoreFixture::StoreFixture(int first, int normal, const char* folder) {
   lap.normal_segments = normal;
   track.timing_gate_count = first > normal ? first : normal;
   track.folder_name = folder;
+  line_id_counter = 0;  // as at program start
   line_store_make(first, normal);
   lines_skill_loaded = -1;
 }
