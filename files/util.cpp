@@ -52,6 +52,9 @@ int console_print(const char* text) {
   size_t kept = length < CONSOLE_LINE_SIZE - 1 ? length : CONSOLE_LINE_SIZE - 1;
   memcpy(line, text, kept);
   line[kept] = '\0';
+  // The console shows the colours of a text and blanks any other escape, as
+  // the log does.
+  zent_escapes_blank(line);
 
   if (console_ring.shown < message_lines) console_ring.shown++;
   console_ring.hide_time = main_loop.app_time + 2.0;

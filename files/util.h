@@ -23,7 +23,8 @@ extern ConsoleRing console_ring;
 // Empties every line and starts the ring afresh (start-up, before any message).
 void console_clear();
 
-// Logs the text as one line and puts its first 127 characters on the HUD.
+// Logs the text as one line and puts its first 127 characters on the HUD,
+// every escape but the colour escapes blanked in both.
 // Returns the new shown count.
 int console_print(const char* text);
 // console_print of a formatted text, cut to 1023 characters.

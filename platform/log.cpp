@@ -12,15 +12,22 @@
 
 namespace {
 
+// A log that a flood of messages (a hostile server, a fault repeating every
+// tick) cannot grow until the disk is full.
+const long LOG_LIMIT = 16L * 1024 * 1024;
+
 struct LogState {
   FILE* file;
   bool opened;
   char* path;
   bool flush;
+  long size;   // bytes in the file, those it held when opened included
+  long limit;  // the file stops growing past this many bytes
+  bool full;   // the line saying so was written
   pthread_mutex_t lock;
 };
 
-LogState log_state = {nullptr, false, nullptr, true, PTHREAD_MUTEX_INITIALIZER};
+LogState log_state = {nullptr, false, nullptr, true, 0, LOG_LIMIT, false, PTHREAD_MUTEX_INITIALIZER};
 
 const char* last_error = "Unknown";
 
@@ -53,8 +60,30 @@ bool log_open_first(const char* format) {
     if (env_flags) mode = env_flags;
     log_state.path = strdup(path);
     log_state.file = fopen(path, mode);
+    // An appended log counts what the file already holds.
+    if (log_state.file && fseek(log_state.file, 0, SEEK_END) == 0) log_state.size = ftell(log_state.file);
+    if (log_state.size < 0) log_state.size = 0;
   }
   return directive;
+}
+
+// Writes one prefixed line unless it would take the file past its limit;
+// the first message that would writes the one line saying so instead.
+void log_put(const char* text, size_t length) {
+  int seconds = 0, microseconds = 0;
+  zent_time_now(&seconds, &microseconds);
+  char prefix[64];
+  zent_log_prefix(prefix, sizeof prefix, seconds, microseconds);
+  long prefix_length = static_cast<long>(strlen(prefix));
+  if (log_state.size + prefix_length + static_cast<long>(length) > log_state.limit) {
+    if (log_state.full) return;
+    log_state.full = true;
+    text = "Log file full: later messages are left out\n";
+    length = strlen(text);
+  }
+  fputs(prefix, log_state.file);
+  fwrite(text, 1, length, log_state.file);
+  log_state.size += prefix_length + static_cast<long>(length);
 }
 
 void log_write_locked(const char* format, va_list args) {
@@ -63,13 +92,23 @@ void log_write_locked(const char* format, va_list args) {
     else if (strcmp(format + 1, "NOFLUSH") == 0) log_state.flush = false;
     return;
   }
-  if (!log_state.file) return;
-  int seconds = 0, microseconds = 0;
-  zent_time_now(&seconds, &microseconds);
-  char prefix[64];
-  zent_log_prefix(prefix, sizeof prefix, seconds, microseconds);
-  fputs(prefix, log_state.file);
-  vfprintf(log_state.file, format, args);
+  if (!log_state.file || log_state.full) return;
+  char line[1024];
+  char* text = line;
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(line, sizeof line, format, args);
+  if (length >= static_cast<int>(sizeof line)) {
+    text = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
+    if (text) vsnprintf(text, static_cast<size_t>(length) + 1, format, again);
+  }
+  va_end(again);
+  if (!text || length < 0) return;
+  // A terminal showing the log (tail -f) acts on escapes: it keeps the
+  // colours and nothing else.
+  zent_escapes_blank(text);
+  log_put(text, static_cast<size_t>(length));
+  if (text != line) free(text);
   if (log_state.flush && log_state.path) {
     fclose(log_state.file);
     log_state.file = fopen(log_state.path, "a");
@@ -149,6 +188,25 @@ void zent_log_close() { zent_log(nullptr); }
 void zent_log_prefix(char* buffer, int size, int seconds, int microseconds) {
   snprintf(buffer, static_cast<size_t>(size), "[%d:%02d:%02d.%02d] ", seconds / 3600, (seconds / 60) % 60,
            seconds % 60, microseconds / 10000);
+}
+
+size_t zent_colour_escape_length(const char* text) {
+  if (text[0] != 27 || text[1] != '[') return 0;
+  size_t n = 2;
+  while ((text[n] >= '0' && text[n] <= '9') || text[n] == ';') n++;
+  return text[n] == 'm' ? n + 1 : 0;
+}
+
+void zent_escapes_blank(char* text) {
+  for (char* p = text; *p;) {
+    size_t colour = zent_colour_escape_length(p);
+    if (colour) {
+      p += colour;
+      continue;
+    }
+    if (*p == 27) *p = ' ';
+    p++;
+  }
 }
 
 void zent_error(const char* text) {
@@ -308,6 +366,15 @@ void zent_log_reset_for_test() {
   log_state.path = nullptr;
   log_state.opened = false;
   log_state.flush = true;
+  log_state.size = 0;
+  log_state.limit = LOG_LIMIT;
+  log_state.full = false;
+  pthread_mutex_unlock(&log_state.lock);
+}
+
+void zent_log_limit_set_for_test(long bytes) {
+  pthread_mutex_lock(&log_state.lock);
+  log_state.limit = bytes;
   pthread_mutex_unlock(&log_state.lock);
 }
 

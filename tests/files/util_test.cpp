@@ -36,16 +36,21 @@ TEST(ConsolePrintTest, LogsOneLineAndKeepsTheFirst127Characters) {
   zent_log_reset_for_test();
   console_clear();
   std::string long_text(200, 'x');
+  // Escapes other than colours (a window title, clearing the screen, a
+  // cursor report) are blanked in the log and on the console alike.
   struct Case {
     const char* text;
     const char* logged;
+    const char* shown;  // null: the text as it stands
   } cases[] = {
-      {"plain", "plain\n"},
-      {"ends\n", "ends\n"},
-      {"red \033[31mbike", "red \033[31mbike\033[0m\n"},
-      {"\033[32mgreen\n", "\033[32mgreen\n\033[0m"},
-      {"%s %d %n", "%s %d %n\n"},
-      {long_text.c_str(), nullptr},
+      {"plain", "plain\n", nullptr},
+      {"ends\n", "ends\n", nullptr},
+      {"red \033[31mbike", "red \033[31mbike\033[0m\n", nullptr},
+      {"\033[32mgreen\n", "\033[32mgreen\n\033[0m", nullptr},
+      {"%s %d %n", "%s %d %n\n", nullptr},
+      {"\033]0;PWNED\007\033[2J\033[1;31mhi\033[6n\033[", " ]0;PWNED\007 [2J\033[1;31mhi [6n [\033[0m\n",
+       " ]0;PWNED\007 [2J\033[1;31mhi [6n ["},
+      {long_text.c_str(), nullptr, nullptr},
   };
   std::string expected;
   for (const Case& c : cases) {
@@ -56,9 +61,9 @@ TEST(ConsolePrintTest, LogsOneLineAndKeepsTheFirst127Characters) {
   zent_log_reset_for_test();
   EXPECT_EQ(log_body(folder.file("log.txt")), expected);
 
-  for (int i = 0; i < 5; i++) EXPECT_STREQ(console_ring.lines[i], cases[i].text);
-  EXPECT_EQ(std::string(console_ring.lines[5]), long_text.substr(0, 127));
-  EXPECT_EQ(console_ring.next, 6);
+  for (int i = 0; i < 6; i++) EXPECT_STREQ(console_ring.lines[i], cases[i].shown ? cases[i].shown : cases[i].text);
+  EXPECT_EQ(std::string(console_ring.lines[6]), long_text.substr(0, 127));
+  EXPECT_EQ(console_ring.next, 7);
 }
 
 TEST(ConsolePrintTest, RingWrapsAndShownStopsAtTheSetting) {

@@ -224,3 +224,53 @@ TEST_F(LogTest, TextMessagesAreNeverFormatted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LogTest, OnlyColourEscapesReachTheFile) {
+  std::string path = folder.file("escapes.txt");
+  EnvGuard set("ZENT_LOGFILE", path.c_str());
+  zent_log("%s\n", "\033]0;PWNED\007 \033[2J \033[31mred\033[0m \033[6n \033[12;3H \033[m \033");
+  zent_log_text("raw \033[?25l\033[1;32mok\n");
+  zent_log_close();
+  EXPECT_EQ(strip_prefixes(file_read_all(path)), "Logfile \"" + path +
+                                                     "\" opened\nZENT 0.31\n"
+                                                     " ]0;PWNED\007  [2J \033[31mred\033[0m  [6n  [12;3H \033[m  \n"
+                                                     "raw  [?25l\033[1;32mok\n");
+}
+
+// A flood of messages stops at the bound with one line saying so; a file
+// that is appended to counts what it already held.
+TEST_F(LogTest, TheFileStopsGrowingAtItsLimit) {
+  for (bool append : {false, true}) {
+    std::string path = folder.file(append ? "append.txt" : "fresh.txt");
+    file_write_all(path, std::string(1000, 'o') + "\n");
+    EnvGuard set("ZENT_LOGFILE", ((append ? ">>" : "") + path).c_str());
+    zent_log_reset_for_test();
+    zent_log_limit_set_for_test(8192);
+    std::string message(100, 'x');
+    for (int i = 0; i < 1000; i++) zent_log("%s %d\n", message.c_str(), i);
+    std::string before_close = file_read_all(path);
+    zent_log_close();
+    std::string text = file_read_all(path);
+    EXPECT_EQ(text, before_close);
+    EXPECT_LE(text.size(), 8192u + 100u) << append;
+    EXPECT_GE(text.size(), 8192u - 200u) << append;
+    size_t full = text.find("] Log file full: later messages are left out\n");
+    ASSERT_NE(full, std::string::npos) << append;
+    EXPECT_EQ(text.find("Log file full", full + 3), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+    // Every message before the notice is whole, and they come in order.
+    std::string body = strip_prefixes(text.substr(0, text.rfind('[', full)));
+    std::regex line("x{100} (\\d+)\n");
+    int count = 0;
+    for (std::sregex_iterator it(body.begin(), body.end(), line), end; it != end; ++it, count++)
+      EXPECT_EQ(std::stoi((*it)[1]), count);
+    EXPECT_GT(count, 50);
+    std::string last = message + " " + std::to_string(count - 1) + "\n";
+    EXPECT_EQ(body.substr(body.size() - last.size()), last);
+    EXPECT_EQ(text[0], append ? 'o' : '[');
+  }
+}
+
+}  // namespace

@@ -176,10 +176,11 @@ TEST_F(DemoReadTest, BlocksOfEveryKindKeepTheChain) {
   EXPECT_EQ(demo_frame_marker(h0.frames[h0.newest]), 16u);
   EXPECT_EQ(history_newest_tick(1), 8);
 
-  // The chat line: its first 1023 bytes on one line, control bytes as spaces.
+  // The chat line: its first 1023 bytes on one line, control bytes as
+  // spaces, and the ESC too (ESC "c" would reset a terminal).
   bool shown = false;
   for (const auto& line : console_ring.lines)
-    if (!strncmp(line, "ccc  \033c", 7)) shown = true;
+    if (!strncmp(line, "ccc   c", 7)) shown = true;
   EXPECT_TRUE(shown);
 }
 
