@@ -276,7 +276,7 @@ void rider_states_handle(NetReader* r) {
   if (server_tick > NET_TICK_LIMIT || echoed > NET_TICK_LIMIT) return;
   for (uint32_t i = 0; i < count; i++) {
     if (net_reader_left(r) < NET_STATE_ENTRY_SIZE) {
-      console_print("State packet too small");
+      net_text_print("State packet too small");
       return;
     }
     uint16_t slot = net_read_u16(r);
@@ -319,7 +319,10 @@ const char* net_rider_name(int slot) {
 }
 
 void net_send_error_print() {
-  if (udp_error) console_printf("sendto error (%.100s)", udp_error);
+  if (!udp_error) return;
+  char text[128];
+  snprintf(text, sizeof text, "sendto error (%.100s)", udp_error);
+  net_text_print(text);
 }
 
 void net_step() {
@@ -332,6 +335,7 @@ void net_step() {
   if (c.server_tick_estimate > 0) c.server_tick_estimate++;
   net_receive();
   if (c.socket == -1) return;
+  net_text_repeats_flush(0);
   net_upload_step();
   net_reliable_resend();
   double now = net_now();
@@ -358,7 +362,7 @@ void net_receive() {
     net_dispatch(buffer, n, &sender);
     if (c.socket == -1) return;
   }
-  if (udp_error) console_print(udp_error);
+  if (udp_error) net_text_print(udp_error);
 }
 
 void net_dispatch(const uint8_t* data, int length, const UdpAddress* sender) {
@@ -375,7 +379,7 @@ void net_dispatch(const uint8_t* data, int length, const UdpAddress* sender) {
   }
   int state = c.state;
   switch (type) {
-    case NET_SERVER_FULL: console_print("Server is full\n"); break;
+    case NET_SERVER_FULL: net_text_print("Server is full\n"); break;
     case NET_HELLO_REPLY:
       if (state == NET_CONTACTING) hello_reply_handle(&r);
       break;
@@ -415,7 +419,7 @@ void net_dispatch(const uint8_t* data, int length, const UdpAddress* sender) {
     case NET_ERROR_TEXT: {
       char text[NET_RECEIVE_SIZE + 1];
       text_printable(text, sizeof text, data + 1, static_cast<size_t>(length - 1));
-      console_print(text);
+      net_text_print(text);
       c.state = NET_DISCONNECTING;
       c.last_send = SEND_AT_ONCE;
       break;
@@ -461,6 +465,7 @@ void net_reset() {
   net_reliable_free();
   net_upload_stop();
   c.send_ready = 0;
+  net_text_repeats_flush(1);
 }
 
 void net_disconnect() {

@@ -5,6 +5,7 @@
 
 #include "files/util.h"
 #include "net/client.h"
+#include "net/texts.h"
 
 namespace {
 
@@ -68,5 +69,5 @@ void net_lag_receive() {
     net_dispatch(copy, length, &sender);
     if (c.socket == -1) return;
   }
-  if (receive_error) console_print(receive_error);
+  if (receive_error) net_text_print(receive_error);
 }

@@ -37,8 +37,8 @@ void chat_handle(const uint8_t* payload, size_t length) {
   char text[NET_RECEIVE_SIZE + 1];
   int n = net_text_copy(text, sizeof text, payload, length);
   net_text_clean(text);
-  console_print(text);
-  if (net_hooks.demo_recording()) net_hooks.demo_text(text, n, race_state.tick);
+  // The demo keeps the chat the player saw.
+  if (net_text_print(text) && net_hooks.demo_recording()) net_hooks.demo_text(text, n, race_state.tick);
 }
 
 void gate_times_handle(const uint8_t* payload, size_t length) {
@@ -63,7 +63,7 @@ void gate_times_handle(const uint8_t* payload, size_t length) {
 
 void no_arcade_handle() {
   net_client.no_arcade = 1;
-  if (net_hooks.arcade_setting()) console_print("Arcade physics disabled");
+  if (net_hooks.arcade_setting()) net_text_print("Arcade physics disabled");
   for (int slot = 0; slot < RACE_SLOTS; slot++) {
     if (race_state.riders[slot] && race_state.kinds[slot] == RIDER_LOCAL)
       rider_set_arcade_physics(race_state.riders[slot], 0);
@@ -104,7 +104,7 @@ void net_command(const char* text) {
   } else if (strcmp(text, "sendready") == 0) {
     net_client.send_ready = 1;
   } else if (word_after(text, "senddenied")) {
-    console_print("Send file denied");
+    net_text_print("Send file denied");
     net_client.send_ready = 0;
     net_upload_stop();
   }

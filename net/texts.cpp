@@ -7,17 +7,38 @@
 #include "net/client.h"
 #include "net/datagram.h"
 #include "net/hooks.h"
+#include "platform/log.h"
 
 namespace {
 
-int is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// The texts printed lately, so a server that repeats one (a flood of short
+// datagrams, the same chat line) fills neither the console nor the log.
+enum { REPEAT_TEXTS = 8 };
+const double REPEAT_SECONDS = 1.0;
 
-// The length of the colour escape at text, or 0 when none starts there.
-size_t colour_escape_length(const unsigned char* text) {
-  if (text[0] != 27 || text[1] != '[') return 0;
-  size_t n = 2;
-  while ((text[n] >= '0' && text[n] <= '9') || text[n] == ';') n++;
-  return is_letter(text[n]) ? n + 1 : 0;
+struct RepeatedText {
+  bool used;
+  char text[NET_RECEIVE_SIZE + 1];
+  double printed;                   // when it was last printed
+  int left_out;                     // repeats since then, not printed
+};
+
+RepeatedText repeated_texts[REPEAT_TEXTS];
+
+// A second has passed since the text was printed (or the clock went back).
+bool repeat_second_over(const RepeatedText& r, double now) {
+  return now - r.printed >= REPEAT_SECONDS || now < r.printed;
+}
+
+void repeat_count_print(RepeatedText* r, double now) {
+  if (r->left_out == 0) return;
+  char shown[101];
+  snprintf(shown, sizeof shown, "%.100s", r->text);
+  size_t n = strlen(shown);
+  while (n > 0 && shown[n - 1] == '\n') shown[--n] = '\0';
+  console_printf("Left out %d repeats of \"%s\"\n", r->left_out, shown);
+  r->left_out = 0;
+  r->printed = now;
 }
 
 // The cleaned, interned copy of text[0..length), or null when it is empty.
@@ -52,13 +73,46 @@ int net_read_text(NetReader* reader, char* out, int size) {
 void net_text_clean(char* text) {
   unsigned char* p = reinterpret_cast<unsigned char*>(text);
   while (*p) {
-    size_t escape = colour_escape_length(p);
+    size_t escape = zent_colour_escape_length(reinterpret_cast<const char*>(p));
     if (escape) {
       p += escape;
       continue;
     }
     if (*p < 32 || *p == 127) *p = ' ';
     p++;
+  }
+}
+
+int net_text_print(const char* text) {
+  double now = net_now();
+  RepeatedText* entry = nullptr;
+  RepeatedText* oldest = &repeated_texts[0];
+  for (RepeatedText& r : repeated_texts) {
+    if (r.used && strncmp(r.text, text, NET_RECEIVE_SIZE) == 0) entry = &r;
+    if (!r.used || (oldest->used && r.printed < oldest->printed)) oldest = &r;
+  }
+  if (entry && (!repeat_second_over(*entry, now) || entry->left_out)) {
+    // Once a second a flood shows as one count, never as its text again.
+    entry->left_out++;
+    if (repeat_second_over(*entry, now)) repeat_count_print(entry, now);
+    return 0;
+  }
+  if (!entry) {
+    entry = oldest;
+    repeat_count_print(entry, now);
+    snprintf(entry->text, sizeof entry->text, "%s", text);
+    entry->used = true;
+  }
+  entry->printed = now;
+  console_print(text);
+  return 1;
+}
+
+void net_text_repeats_flush(int all) {
+  double now = net_now();
+  for (RepeatedText& r : repeated_texts) {
+    if (r.left_out && (all || repeat_second_over(r, now))) repeat_count_print(&r, now);
+    if (all) r.used = false;
   }
 }
 

@@ -15,9 +15,20 @@ struct NetReader;
 // The rest of a datagram as a text, copied as net_text_copy does.
 int net_read_text(NetReader* reader, char* out, int size);
 // Turns every byte below 32 and byte 127 into a blank, except the colour
-// escapes ESC "[" digits and ";" and a final letter, so a server cannot
-// forge console or log lines.
+// escapes ESC "[" digits and ";" and "m", so a server can neither forge
+// console or log lines nor send a terminal showing the log anything but
+// colours.
 void net_text_clean(char* text);
+
+// Prints a text that the server caused (its error text, chat, a fault in
+// its datagrams) through console_print, unless the same text was printed
+// less than a second ago: then it is left out and counted. Returns 1 when
+// printed.
+int net_text_print(const char* text);
+// Prints "Left out <n> repeats of "<text>"" for each text whose second has
+// passed since it was printed, or for every text when all is set (leaving
+// the server, which also forgets them).
+void net_text_repeats_flush(int all);
 
 // "%s|%s|%s|%s|%s\n%s\n%s" of bike, body, bike look, wheels, head, number
 // and name when its length is below size, else "%s\n%s\n%s" of bike,

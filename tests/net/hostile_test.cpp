@@ -7,6 +7,7 @@
 
 #include "net_fixture.h"
 #include "physics/crash.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -185,6 +186,84 @@ TEST_F(NetHostileTest, FaultsOnEveryServerDatagram) {
   run_for(2);
   EXPECT_EQ(net_client.state, NET_RACING);
   EXPECT_TRUE(printed_line("State packet too small"));
+}
+
+// Whether every ESC in the text begins a colour escape: ESC "[", digits
+// and ";", then "m". Anything else would reach a terminal showing the log.
+bool colours_only(const std::string& text) {
+  for (size_t at = text.find('\033'); at != std::string::npos; at = text.find('\033', at + 1)) {
+    size_t n = at + 1;
+    if (n >= text.size() || text[n] != '[') return false;
+    for (n++; n < text.size() && (isdigit(static_cast<unsigned char>(text[n])) || text[n] == ';');) n++;
+    if (n >= text.size() || text[n] != 'm') return false;
+  }
+  return true;
+}
+
+TEST_F(NetHostileTest, TerminalEscapesReachNeitherConsoleNorLog) {
+  zent_log_reset_for_test();  // the log of this test's own folder
+  const std::string evil = "\033]0;PWNED\007 \033[2J \033[31mred\033[0m \033[6n";
+  server.riders = {{1, "kx125\n1\n" + evil}};
+  ASSERT_TRUE(reach_racing());
+  EXPECT_TRUE(colours_only(net_client.riders[1].name)) << net_client.riders[1].name;
+  EXPECT_NE(std::string(net_client.riders[1].name).find("\033[31mred\033[0m"), std::string::npos);
+  uint32_t sequence = net_client.next_in_sequence;
+  server.send_raw(server_reliable(sequence, 19, payload_text("chat " + evil)));
+  hostile(server_error_text("error " + evil));
+  std::vector<std::string> lines = printed();
+  bool chat = false, error = false;
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(colours_only(line)) << line;
+    chat |= line == "chat  ]0;PWNED   [2J \033[31mred\033[0m  [6n";
+    error |= line == "error  ]0;PWNED   [2J \033[31mred\033[0m  [6n";
+  }
+  EXPECT_TRUE(chat);
+  EXPECT_TRUE(error);
+  std::string log = file_read_all(log_path);
+  EXPECT_NE(log.find("] chat "), std::string::npos);
+  EXPECT_TRUE(colours_only(log));
+  zent_log_reset_for_test();
+}
+
+// A server flooding the same fault: the line is logged once, then once a
+// second a count of those left out; when the flood ends, the rest is told.
+TEST_F(NetHostileTest, ARepeatedMessageIsLoggedOnceASecond) {
+  zent_log_reset_for_test();
+  ASSERT_TRUE(reach_racing());
+  printed();
+  uint32_t race = net_client.race_id;
+  Bytes bad = server_rider_states(race, 1, 0, 2, {ServerStateEntry{2, 1, 5, {}}});
+  const int frames = 3 * 128 + 64, per_frame = 8;
+  for (int i = 0; i < frames; i++) {
+    for (int k = 0; k < per_frame; k++) server.send_raw(bad);
+    frame();
+  }
+  // A different message still gets through at once.
+  hostile(server_full());
+  run_for(1.5);
+  int shown = 0, left_out = 0, counts = 0;
+  bool full = false;
+  for (const std::string& line : printed()) {
+    int n;
+    if (line == "State packet too small") shown++;
+    else if (sscanf(line.c_str(), "Left out %d repeats of \"State packet too small\"", &n) == 1) {
+      left_out += n;
+      counts++;
+    }
+    full |= line == "Server is full\n";
+  }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(shown + left_out, frames * per_frame);
+  EXPECT_GE(counts, 3);
+  EXPECT_LE(counts, 4);
+  EXPECT_TRUE(full);
+  std::string log = file_read_all(log_path);
+  size_t logged = 0;
+  for (size_t at = log.find("State packet too small"); at != std::string::npos;
+       at = log.find("State packet too small", at + 1))
+    logged++;
+  EXPECT_EQ(logged, 1u + static_cast<size_t>(counts));
+  zent_log_reset_for_test();
 }
 
 }  // namespace

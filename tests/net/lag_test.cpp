@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "net/texts.h"
 #include "net_fixture.h"
 
 namespace {
@@ -52,10 +53,16 @@ struct NetLagTest : NetTest {
     }
     net_receive();
   }
+  // The "Server is full" datagrams handled: the lines printed and the
+  // repeats left out of the console, told at once.
   int fulls() {
+    net_text_repeats_flush(1);
     int n = 0;
-    for (const std::string& line : printed())
+    for (const std::string& line : printed()) {
+      int left_out;
       if (line == "Server is full\n") n++;
+      else if (sscanf(line.c_str(), "Left out %d repeats of \"Server is full\"", &left_out) == 1) n += left_out;
+    }
     return n;
   }
 };

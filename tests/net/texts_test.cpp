@@ -87,6 +87,8 @@ TEST(NetTexts, CleaningKeepsColourEscapesOnly) {
       {"line\nforged [0:00:00.00] log", "line forged [0:00:00.00] log"},
       {"\033[1;32mgreen\033[m", "\033[1;32mgreen\033[m"},
       {"\033]0;title\007", " ]0;title "},
+      {"\033[2J\033[6n\033[31mred\033[0m\033[H", " [2J [6n\033[31mred\033[0m [H"},
+      {"\033[?25l\033[1;2;3x", " [?25l [1;2;3x"},
       {"\033[12", " [12"},
       {"\033[1;2;3", " [1;2;3"},
       {"tab\there\r\x7f", "tab here  "},
