@@ -90,15 +90,23 @@ struct OnlineGame {
   int port = 0;
 
   void server_start() {
-    server = spawn({build + "/tools/velmora_race_server", "--track-digest", "--ride", "--drop", "640", "--rider",
-                    "1:yz250(2012)/11/Ada", "--rider", "2:kx125/22/Bo", "--rider", "3:rm250/33/Cy", "--seconds",
-                    "60"},
-                   {"VL_HOME=" + build, std::string("VELMORA_SERVER_PASSWORD=") + PASSWORD,
-                    "ZENT_LOGFILE=" + server_log.path + "server-log.txt"},
-                   true);
+    server_start_with({"--ride", "--drop", "640", "--rider", "1:yz250(2012)/11/Ada", "--rider", "2:kx125/22/Bo",
+                       "--rider", "3:rm250/33/Cy", "--seconds", "60"},
+                      {"VL_HOME=" + build, std::string("VELMORA_SERVER_PASSWORD=") + PASSWORD});
+  }
+  void server_start_with(const std::vector<std::string>& options, const std::vector<std::string>& env) {
+    std::vector<std::string> args = {build + "/tools/velmora_race_server"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<std::string> all_env = {"ZENT_LOGFILE=" + server_log.path + "server-log.txt"};
+    all_env.insert(all_env.end(), env.begin(), env.end());
+    server = spawn(args, all_env, true);
     ASSERT_GT(server.pid, 0);
     std::string line = read_line(server.out);
-    ASSERT_EQ(sscanf(line.c_str(), "port %d", &port), 1) << line;
+    size_t at = line.find("listening on 127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << line;
+    ASSERT_EQ(sscanf(line.c_str() + at, "listening on 127.0.0.1:%d", &port), 1) << line;
+    std::string connect = read_line(server.out);
+    EXPECT_EQ(connect, "Connect with: velmora --connect 127.0.0.1:" + std::to_string(port));
   }
   void game_start(const std::vector<std::string>& extra, const std::vector<std::string>& env) {
     std::vector<std::string> args = {build + "/velmora", "--connect", "127.0.0.1:" + std::to_string(port), "--nosound"};
@@ -162,6 +170,24 @@ TEST(OnlineGame, RacesWithThePasswordFromTheEnvironmentAndSaysGoodbyeOnce) {
   EXPECT_EQ(count_of(server_out, "disconnect "), 1) << server_out;
   EXPECT_NE(server_out.find("received 11 "), std::string::npos) << server_out;
   EXPECT_EQ(run.home_contents().find(PASSWORD), std::string::npos);
+}
+
+// Started with no options, as the README has a new player do, the server
+// finds the game data beside the build and announces the digest the game
+// computes for the shipped track: the game races instead of answering
+// "Client track modified".
+TEST(OnlineGame, TheServerWithNoOptionsServesTheShippedTrack) {
+  OnlineGame run;
+  ASSERT_NO_FATAL_FAILURE(
+      run.server_start_with({}, {"VL_HOME=", "HOME=" + run.home.path, "XDG_DATA_HOME=", "VELMORA_SERVER_PASSWORD="}));
+  ASSERT_NO_FATAL_FAILURE(run.game_start({}, {}));
+  std::string line = read_line(run.server.out, 40);
+  EXPECT_EQ(run.game_stop(), 0);
+  run.server_stop();
+  std::string log = file_read_all(run.log_path);
+  EXPECT_EQ(line, "racing") << log;
+  EXPECT_EQ(log.find("Client track modified"), std::string::npos) << log;
+  EXPECT_NE(log.find("] 3 laps\n"), std::string::npos) << log;
 }
 
 TEST(OnlineGame, APasswordOnTheCommandLineIsBlankedThere) {

@@ -153,6 +153,17 @@ TEST_F(NetReliableTest, ChatIsPrintedCleanedAndRecorded) {
   EXPECT_EQ(recorder.demo_texts.size(), 1u);
 }
 
+// The race server program sends a chat line back to its sender, so the
+// player sees his own line arrive, once.
+TEST_F(NetReliableTest, AnEchoingServerSendsTheOwnChatLineBack) {
+  server.echo_chat = true;
+  net_send_reliable(RELIABLE_CHAT, "m hello all", 11);
+  ASSERT_TRUE(run_until([this] { return printed_line("m hello all"); }, 3));
+  run_for(1);
+  EXPECT_EQ(chat_lines(), std::vector<std::string>{"m hello all"});
+  ASSERT_EQ(server.delivered_of(19).size(), 1u);
+}
+
 TEST_F(NetReliableTest, GateTimesMoveOtherRidersOnly) {
   place_rider(5, RIDER_REPLAYED);
   place_rider(6, RIDER_REPLAYED);

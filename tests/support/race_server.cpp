@@ -130,6 +130,7 @@ std::vector<const RaceServerDelivered*> RaceServer::delivered_of(int kind) const
 
 void RaceServer::deliver(const ClientDatagram& d) {
   delivered.push_back(RaceServerDelivered{now, d.value, d.kind, d.payload});
+  if (d.kind == 19 && echo_chat) send_reliable(19, d.payload);
   if (d.kind != 24) return;
   std::string text(d.payload.begin(), d.payload.end());
   if (text == "sendfile") {
@@ -171,6 +172,15 @@ void RaceServer::handle(const Bytes& bytes) {
     case 0:
       if (!d.well_formed || d.protocol != 23) return;
       if (phase == SERVER_WAITING_HELLO || phase == SERVER_WAITING_INFO || phase == SERVER_ENDED) {
+        // A client that comes back numbers its reliable messages from 0
+        // again, and so do we.
+        if (phase == SERVER_ENDED) {
+          in_expected = 0;
+          in_early.clear();
+          out_queue.clear();
+          out_sequence = 0;
+          out_next_send = 0;
+        }
         phase = SERVER_WAITING_INFO;
         send(server_hello_reply(client_slot, connection_id, version));
       }

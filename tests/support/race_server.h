@@ -95,6 +95,7 @@ struct RaceServer {
   double repeat_seconds = 0.25;         // connecting datagrams repeated
   bool deny_uploads = false;
   bool answer_disconnect = true;  // a client's goodbye gets type 15 back
+  bool echo_chat = false;         // each chat line received goes back to the client
 
   // Remote riders' frames: a script gives a slot's frame at a tick (false:
   // none), or relay mode sends the client's own frames back under the

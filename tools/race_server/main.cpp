@@ -1,29 +1,19 @@
 // velmora_race_server: the loopback race server of the tests as a program,
-// for runs of the real game against it. It listens on 127.0.0.1 at a port
-// the system picks, prints "port <n>" on standard output (and "racing" once
-// its client is ready to race), serves one client
-// at 128 ticks a second and, when it ends (SIGTERM, SIGINT or --seconds),
-// prints "disconnect <n> bytes" for each goodbye it got, one line per
-// datagram type ("received <type> <count>"), "disconnects <n>" and
-// "delivered <n>" (reliable messages).
-//
-//   --track NAME        the race's track (quarnridge)
-//   --digest HEX        the track digest it announces (40 hex digits)
-//   --track-digest      announces the track loader's own digest of the
-//                       track's files (found through VL_HOME)
-//   --laps N --duration TICKS --drop TICKS
-//   --slot N --start N  the client's slot and start position
-//   --rider SLOT:INFO   a remote rider (repeatable); INFO as the protocol's
-//                       info text with "/" for its line feeds
-//   --relay SLOT        sends the client's own frames back under SLOT
-//   --ride              the remote riders ride: headless riders on the
-//                       track's ground (found through VL_HOME), packed
-//                       every fourth tick, set off along the start straight
-//   --chat TEXT         a chat line once the client races
-//   --seconds S         ends after S seconds
-// The password is taken from VELMORA_SERVER_PASSWORD, never from the
-// command line.
+// for runs of the real game against it. It finds the game data as the game
+// does (VL_HOME, else the program's folder or the one above it, where the
+// build puts the data), announces the track loader's digest of the track it
+// serves, listens on 127.0.0.1 at a port the system picks and prints
+//   Race server for <track> listening on 127.0.0.1:<port>
+//   Connect with: velmora --connect 127.0.0.1:<port>
+// then "racing" once its client is ready to race. It serves one client at
+// 128 ticks a second, sends each chat line it receives back to it, and when
+// it ends (SIGTERM, SIGINT or --seconds) prints "disconnect <n> bytes" for
+// each goodbye it got, one line per datagram type ("received <type>
+// <count>"), "disconnects <n>" and "delivered <n>" (reliable messages).
+// The options are those of HELP below. The password is taken from
+// VELMORA_SERVER_PASSWORD, never from the command line.
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -39,6 +29,7 @@
 #include "physics/rider.h"
 #include "physics/setters.h"
 #include "physics/world.h"
+#include "platform/system.h"
 #include "race/track.h"
 #include "race/race_state.h"
 #include "race/state_frame.h"
@@ -109,12 +100,64 @@ struct Riders {
   }
 };
 
+const char HELP[] =
+    "usage: velmora_race_server [options]\n"
+    "Serves one race on 127.0.0.1 to one game: velmora --connect 127.0.0.1:<port>\n"
+    "with the port it prints. The game data is found in VL_HOME, else beside or\n"
+    "above this program.\n"
+    "  --track NAME        the race's track folder (quarnridge)\n"
+    "  --digest HEX        announce this track digest (40 hex digits) instead of\n"
+    "                      the track loader's own digest of the track's files\n"
+    "  --track-digest      announce the loader's digest (the default)\n"
+    "  --laps N            laps of the race (3)\n"
+    "  --duration TICKS    length of the race in ticks of 1/128 s (0: laps only)\n"
+    "  --drop TICKS        ticks before the start gate drops (1280)\n"
+    "  --slot N --start N  the client's slot and start position (0 and 0)\n"
+    "  --rider SLOT:INFO   a remote rider (repeatable); INFO is bike/number/name\n"
+    "                      or the protocol's info text with \"/\" for its line feeds\n"
+    "  --relay SLOT        send the client's own frames back under SLOT\n"
+    "  --ride              the remote riders ride along the start straight\n"
+    "  --chat TEXT         send a chat line once the client races\n"
+    "  --seconds S         end after S seconds (0: run until SIGTERM or Ctrl-C)\n"
+    "  --help              show this text\n"
+    "The password the client must give is taken from VELMORA_SERVER_PASSWORD.\n";
+
 int usage() {
-  fprintf(stderr,
-          "usage: velmora_race_server [--track NAME] [--digest HEX] [--laps N] [--duration TICKS] [--drop TICKS]\n"
-          "  [--track-digest] [--slot N] [--start N] [--rider SLOT:INFO]... [--relay SLOT] [--ride] [--chat TEXT]\n"
-          "  [--seconds S]\n");
+  fputs(HELP, stderr);
   return 2;
+}
+
+// The game data as the game finds it: VL_HOME, else the program's own
+// folder. The build puts this program in its tools folder, one below the
+// data, so the folder above it is tried as well. Sets VL_HOME to the folder
+// found, for the file layer; false when none holds the data.
+bool game_data_find() {
+  if (getenv("VL_HOME")) return true;
+  char path[4096];
+  if (!zent_program_path(path, sizeof path)) return false;
+  for (int up = 0; up < 2; up++) {
+    char* slash = strrchr(path, '/');
+    if (!slash) return false;
+    slash[1] = '\0';
+    if (access((std::string(path) + "zzzz.saf").c_str(), R_OK) == 0) {
+      setenv("VL_HOME", path, 1);
+      return true;
+    }
+    slash[0] = '\0';
+  }
+  return false;
+}
+
+// The track loader's digest of the track's files, as the game computes it
+// when it loads the track for the race.
+bool track_digest_take(RaceServer* server) {
+  physics_world_open();
+  track.folder_name = string_intern(server->track.c_str());
+  bool loaded = track_load();
+  if (loaded) memcpy(server->digest, track.digest, sizeof server->digest);
+  track_free();
+  physics_world_close();
+  return loaded;
 }
 
 }  // namespace
@@ -127,11 +170,19 @@ int main(int argc, char** argv) {
   }
   double seconds = 0;
   std::string chat;
-  bool ride = false, track_digest = false;
+  bool ride = false, digest_given = false;
   for (int i = 1; i < argc; i++) {
     std::string option = argv[i];
-    if (option == "--ride" || option == "--track-digest") {
-      (option == "--ride" ? ride : track_digest) = true;
+    if (option == "--help" || option == "-h") {
+      fputs(HELP, stdout);
+      return 0;
+    }
+    if (option == "--ride") {
+      ride = true;
+      continue;
+    }
+    if (option == "--track-digest") {
+      digest_given = false;
       continue;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -141,6 +192,7 @@ int main(int argc, char** argv) {
       server.track = value;
     } else if (option == "--digest") {
       if (!hex_digest(value, server.digest)) return usage();
+      digest_given = true;
     } else if (option == "--laps") {
       server.laps = static_cast<uint32_t>(atoi(value));
     } else if (option == "--duration") {
@@ -166,16 +218,15 @@ int main(int argc, char** argv) {
     }
   }
   if (const char* password = getenv("VELMORA_SERVER_PASSWORD")) server.password = password;
-  if (track_digest) {
-    physics_world_open();
-    track.folder_name = string_intern(server.track.c_str());
-    if (!track_load()) {
-      fprintf(stderr, "velmora_race_server: no track '%s'\n", server.track.c_str());
-      return 1;
-    }
-    memcpy(server.digest, track.digest, sizeof server.digest);
-    track_free();
-    physics_world_close();
+  server.echo_chat = true;
+  if ((!digest_given || ride) && !game_data_find()) {
+    fprintf(stderr,
+            "velmora_race_server: can't find the game data (zzzz.saf); set VL_HOME to the folder that holds it\n");
+    return 1;
+  }
+  if (!digest_given && !track_digest_take(&server)) {
+    fprintf(stderr, "velmora_race_server: can't load track '%s'\n", server.track.c_str());
+    return 1;
   }
   Riders riders;
   if (ride) {
@@ -194,7 +245,8 @@ int main(int argc, char** argv) {
 
   signal(SIGTERM, on_signal);
   signal(SIGINT, on_signal);
-  printf("port %d\n", server.port());
+  printf("Race server for %s listening on %s\n", server.track.c_str(), server.address_text().c_str());
+  printf("Connect with: velmora --connect %s\n", server.address_text().c_str());
   fflush(stdout);
 
   using Clock = std::chrono::steady_clock;
