@@ -1,7 +1,8 @@
 // The world frame, in order: the counters reset; the flaggers (with timing
 // gates); the animated textures; the listener and the ground's camera; the
 // ground texture cache's work; the projection and the camera's rotation;
-// the sky (or a cleared frame with "--fugly"); fog; the camera's
+// the frame cleared to the horizon's haze and the sky (or a plain cleared
+// frame with "--fugly"); fog; the camera's
 // translation and the sun; the ground; the opaque riders; the statues; the
 // billboards; the fading riders; the robots' lines (deepest debug level);
 // the lens flares.
@@ -77,6 +78,19 @@ void sky_draw() {
   }
   glPopMatrix();
   glDepthMask(GL_TRUE);
+}
+
+// The sky box has no bottom and the ground ends at its edge: looking down
+// past either, nothing would be drawn and an earlier frame would show
+// through. Every pixel starts the frame in the track's haze, the colour of
+// its horizon; the clear colour the rest of the game uses is kept.
+void horizon_clear() {
+  float kept[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
+  const float* haze = track_sky.fog_colour;
+  glClearColor(haze[0], haze[1], haze[2], 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearColor(kept[0], kept[1], kept[2], kept[3]);
 }
 
 }  // namespace
@@ -192,7 +206,7 @@ void world_draw(const float camera_position[3], const float R[9], float fov_degr
   if (detail_params.flat_shading) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    horizon_clear();
     sky_draw();
   }
   // The track's fog, set again every frame so that the context's own state

@@ -2,6 +2,7 @@
 
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -239,7 +240,8 @@ void map_draw() {
       zx = 0, zz = 1;
     }
     float xx = zz, xz = -zx;
-    float cx = float(p[0]) / world, cz = float(p[2]) / world;
+    // A rider off the ground's edge keeps his arrow on the map's edge.
+    float cx = std::clamp(float(p[0]) / world, 0.0f, 1.0f), cz = std::clamp(float(p[2]) / world, 0.0f, 1.0f);
     float J = 0.0234375f / map_scale, N = 0.01171875f / map_scale, K = J + N;
     const float shape[2][6][2] = {
         {{0, -K}, {-K, K}, {K, K}, {0, -K}, {-J / 2 - N, 2 * J + N}, {J / 2 + N, 2 * J + N}},

@@ -66,4 +66,47 @@ TEST_F(RaceView, TheFieldAtTheStartGatesAndAfterTheDrop) {
   view_start("race_drop.png", 60, 14);
 }
 
+// Beyond the ground's edge, looking down and out: neither the ground nor
+// the sky box (which has no bottom) covers the lower part of the view, and
+// no pixel of the frame before may show there. The pixels nothing covers
+// take the track's haze, and the clear colour the game keeps for the
+// editor's view and "--fugly" is left as it was.
+TEST_F(RaceView, PastTheGroundsEdgeEveryPixelIsDrawnAfresh) {
+  int lineup[RACE_SLOTS] = {};
+  lineup[0] = LINEUP_HUMAN;
+  ASSERT_EQ(race_restart(lineup, 0, 0, 0, 3, 0), 1);
+  const Terrain* t = track_terrain();
+  const float mid = t->world_size / 2;
+  struct View {
+    const char* name;
+    float eye[3], target[3];
+  } views[] = {
+      {"race_past_edge_back.png", {-300, 30, mid}, {-200, -10, mid + 40}},
+      {"race_past_edge_down.png", {-400, 60, mid}, {-470, 0, mid}},
+      {"race_past_edge_steep.png", {t->world_size + 600, 40, mid}, {t->world_size + 610, -60, mid + 5}},
+  };
+  for (const View& v : views) {
+    float R[9];
+    camera_look_at(v.eye, v.target, R);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    world_draw(v.eye, R, 75, -1);
+    std::vector<uint8_t> px = save(v.name);
+    size_t magenta = 0;
+    for (size_t i = 0; i < px.size(); i += 3) magenta += px[i] == 255 && px[i + 1] == 0 && px[i + 2] == 255;
+    EXPECT_EQ(magenta, 0u) << v.name;
+    float kept[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
+    EXPECT_EQ(kept[0], 1);
+    EXPECT_EQ(kept[1], 0);
+    EXPECT_EQ(kept[2], 1);
+  }
+  // Looking down from far out, the bottom row is the haze and nothing else.
+  std::vector<uint8_t> px = read_back();
+  for (int x = 0; x < width; x += 50) {
+    const uint8_t* p = &px[size_t(x) * 3];
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(p[k], track_sky.fog_colour[k] * 255, 2) << x;
+  }
+}
+
 }  // namespace

@@ -297,6 +297,39 @@ TEST_F(HudTest, TheMapMarksEveryRiderThatExistsWithTheLeaderGreenAndTheWatchedAr
   for (const auto& s : none.shapes) EXPECT_FALSE(s.primitive == HUD_QUADS && s.texture == 0) << "no map, no squares";
 }
 
+// Past the ground's edge the watched rider's arrow stays on the map's edge
+// (its centre on the border nearest to him), never out over the view.
+TEST_F(HudTest, TheArrowOfARiderOffTheGroundStaysOnTheMapsEdge) {
+  Rider* r = rider(0, "7");
+  classify({0});
+  app_state.watched_slot = 0;
+  float world = harness.terrain->world_size;
+  const float m = 0.46680502547313985f;
+  struct Case {
+    float x, z;    // where the rider stands
+    float mx, mz;  // where his arrow's centre belongs on the map (0..1)
+  } cases[] = {
+      {-300, 40, 0, 40 / world},
+      {world + 300, 40, 1, 40 / world},
+      {40, -300, 40 / world, 0},
+      {40, world + 5000, 40 / world, 1},
+      {-1e6f, world + 1e6f, 0, 1},
+      {40, 60, 40 / world, 60 / world},
+  };
+  for (const Case& c : cases) {
+    dBodySetPosition(rider_frame_body(r), c.x, 2, c.z);
+    HudRecording rec;
+    hud_race_overlay(0);
+    const HudRecording::Shape& arrow = rec.shapes.back();
+    ASSERT_EQ(arrow.points.size(), 12u);
+    // The red arrow: its tip (0, -J) and its wings (-J, J), (J, J) about the centre.
+    float x = (arrow.points[6].x + (arrow.points[7].x + arrow.points[8].x) / 2) / 2;
+    float y = (arrow.points[6].y + (arrow.points[7].y + arrow.points[8].y) / 2) / 2;
+    EXPECT_NEAR(x, view_half_width - m + m * c.mx, 1e-4) << c.x << ", " << c.z;
+    EXPECT_NEAR(y, view_half_height - m * c.mz, 1e-4) << c.x << ", " << c.z;
+  }
+}
+
 TEST_F(HudTest, TheLeanIndicatorAndTheTelemetryGraphs) {
   Rider* r = rider(0, "7");
   lean_indicator_choice.selected = 1;
