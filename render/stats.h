@@ -10,7 +10,7 @@ struct RenderStats {
   int billboards;       // drawn by the last frame
   int texture_changes;  // binds of billboard and statue drawing
   int ground_polygons;  // triangles of the ground mesh
-  int decals;           // decals of the ground
+  int decals;           // tile quads and decals composed into ground textures
 };
 
 extern RenderStats render_stats;

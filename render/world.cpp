@@ -225,7 +225,7 @@ void world_draw(const float camera_position[3], const float R[9], float fov_degr
   pass_begin(PASS_GROUND);
   terrain_draw(terrain);
   render_stats.ground_polygons = terrain->ground_polygon_count;
-  render_stats.decals = terrain->decals.count;
+  render_stats.decals = terrain->ground_quad_count;
 
   pass_begin(PASS_RIDERS);
   glDepthFunc(GL_LEQUAL);

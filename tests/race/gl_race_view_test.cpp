@@ -109,4 +109,28 @@ TEST_F(RaceView, PastTheGroundsEdgeEveryPixelIsDrawnAfresh) {
   }
 }
 
+// The statistics' "Decals" line counts what the frame composed into ground
+// textures (tile quads and decals): some while the textures around the
+// camera are made, none once they all stand, whatever decals the track has.
+TEST_F(RaceView, TheDecalsCountIsWhatTheFrameComposedIntoGroundTextures) {
+  int lineup[RACE_SLOTS] = {};
+  lineup[0] = LINEUP_HUMAN;
+  ASSERT_EQ(race_restart(lineup, 0, 0, 0, 3, 0), 1);
+  const Terrain* t = track_terrain();
+  ASSERT_GT(t->decals.count, 0);
+  const StartGate& g = track.start_gates[0];
+  float eye[3] = {g.x, terrain_height(t, g.x, g.z) + 6, g.z}, target[3] = {g.x + 30, eye[1] - 4, g.z + 30};
+  float R[9];
+  camera_look_at(eye, target, R);
+  int composing = 0, idle = 0;
+  for (int frame = 0; frame < 400 && !idle; frame++) {
+    world_draw(eye, R, 75, -1);
+    ASSERT_EQ(render_stats.decals, t->ground_quad_count) << frame;
+    if (render_stats.decals > 0) composing++;
+    else if (composing) idle = 1;
+  }
+  EXPECT_GT(composing, 0);
+  EXPECT_TRUE(idle) << "a frame that composes nothing counts none";
+}
+
 }  // namespace
