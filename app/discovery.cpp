@@ -7,6 +7,8 @@
 
 #include "app/app_state.h"
 #include "app/detail.h"
+#include "files/index.h"
+#include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "platform/display.h"
@@ -34,7 +36,7 @@ int terrain_folder_length(const char* name) {
   return -1;
 }
 
-// A copy that lives for the run (the lists are built once).
+// A copy for the lists, freed when its list is built again.
 char* text_copy(const char* text, size_t length) {
   char* copy = static_cast<char*>(alloc_or_die(length + 1));
   memcpy(copy, text, length);
@@ -160,6 +162,70 @@ void demos_discover(const char* const* names) {
   list_free(demo_list.demo_files, demo_list.count);
   list_free(demo_list.demo_titles, demo_list.count);
   demo_list = {static_cast<const char**>(files.items), static_cast<const char**>(titles.items), files.count};
+}
+
+namespace {
+
+// The index's order of names: letter case ignored.
+int index_order(const char* a, const char* b) {
+  FileIndexEntry x = {nullptr, a, 0, 0, 0}, y = {nullptr, b, 0, 0, 0};
+  return file_index_compare(&x, &y);
+}
+
+int name_order(const void* a, const void* b) {
+  return index_order(*static_cast<const char* const*>(a), *static_cast<const char* const*>(b));
+}
+
+void name_keep(void* context, const char* name) {
+  char* copy = text_copy(name, strlen(name));
+  if (!zent_vector_append(static_cast<ZentVector*>(context), &copy)) free(copy);
+}
+
+// 1 when the index has the name from somewhere other than the home folder:
+// another search folder or an archive.
+int held_beyond_home(const char* name) {
+  for (int i = file_index_find(name); i >= 0; i++) {
+    const FileIndexEntry* e = file_index_entry(i);
+    if (!e || index_order(e->name, name) != 0) return 0;
+    if (e->source != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void demos_find() {
+  const char* const* index = file_index_names();
+  ZentVector names;
+  if (!zent_vector_init(&names, sizeof(char*))) fatal_out_of_memory();
+  // The home folder is where demos are recorded: its "demos/" as it is now.
+  if (const char* home = search_folder(0)) {
+    char* folder = path_join(home, "demos");
+    if (folder) file_index_scan_names(folder, int(strlen(home)), name_keep, &names);
+    free(folder);
+  }
+  int fresh = names.count;
+  for (int i = 0; index[i]; i++) {
+    if (strncmp(index[i], "demos/", 6) != 0 || !held_beyond_home(index[i])) continue;
+    char** listed = static_cast<char**>(names.items);
+    int seen = 0;
+    for (int k = 0; k < fresh && !seen; k++) seen = index_order(listed[k], index[i]) == 0;
+    if (!seen) name_keep(&names, index[i]);
+  }
+  heap_sort(names.items, names.count, sizeof(char*), name_order);
+  // One name for each, as in the index; then the end of the list.
+  char** list = static_cast<char**>(names.items);
+  int n = 0;
+  for (int i = 0; i < names.count; i++) {
+    if (n > 0 && index_order(list[n - 1], list[i]) == 0) free(list[i]);
+    else list[n++] = list[i];
+  }
+  names.count = n;
+  char* end = nullptr;
+  if (!zent_vector_append(&names, &end)) fatal_out_of_memory();
+  demos_discover(static_cast<const char* const*>(names.items));
+  for (int i = 0; i < n; i++) free(static_cast<char**>(names.items)[i]);
+  zent_vector_free(&names);
 }
 
 void video_modes_build(const ZentDisplayMode* modes) {

@@ -12,6 +12,11 @@ int tracks_discover(const char* const* names);
 
 // Fills demo_list from the index names, in index order.
 void demos_discover(const char* const* names);
+// Finds the demos as they are now: demos_discover over the index's names,
+// with the home folder's "demos/" listed afresh, so that a demo recorded
+// (or removed) there since start-up is seen. Right after the index is
+// built it finds what demos_discover(file_index_names()) finds.
+void demos_find();
 
 // The display name of a demo: the text after its last "/" up to its last
 // "."; the empty text when there is none. Into buffer, cut to fit.

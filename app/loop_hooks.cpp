@@ -1,5 +1,6 @@
 #include "app/loop_hooks.h"
 
+#include "app/discovery.h"
 #include "app/net_hooks.h"
 #include "app/render_hooks.h"
 #include "app/sound_hooks.h"
@@ -37,6 +38,7 @@ LoopHooks loop_hooks_default() {
   hooks.demo_read_close = demo_start_close;
   hooks.demo_seek = demo_seek;
   hooks.rider_ghosted = rider_ghosted;
+  hooks.demos_find = demos_find;
   ui_hooks_fill(&hooks);
   hooks.race_restart = race_restart;
   hooks.race_step = race_step;

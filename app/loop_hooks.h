@@ -50,6 +50,7 @@ struct LoopHooks {
   void (*demo_read_close)();           // demo issue: closes the stream being read, no demo riders
   void (*demo_seek)(double seconds);   // demo issue: rewind and skip keys
   int (*rider_ghosted)(int slot);      // demo issue: a ghost is silent
+  void (*demos_find)();                // demo issue: the demo list found again, as at start-up
 
   // Robots: robot_lines_save of the loaded lines file, then every LineSlot emptied.
   void (*robot_lines_release)();       // robots issue

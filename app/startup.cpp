@@ -201,7 +201,7 @@ int app_start(int argc, char** argv) {
     fprintf(stderr, "No tracks found\n");
     return log_closed_with(1);
   }
-  demos_discover(file_index_names());
+  demos_find();
   if (loop_hooks.series_load_all) loop_hooks.series_load_all();
   track_select(app_state.requested_track ? app_state.requested_track : track_folder_setting);
   window_open();

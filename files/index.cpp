@@ -57,6 +57,10 @@ void entry_add(const char* container, const char* name, int64_t offset, int64_t 
 struct ScanContext {
   int prefix_length;
   int source;
+  // Each file taken: its path and its data name (inside path).
+  void (*found)(ScanContext* scan, const char* path, const char* name, int64_t size);
+  void (*name_found)(void* context, const char* name);  // the names-only listing's
+  void* context;
   char root[PATH_SIZE];    // the search folder with its links resolved, no trailing '/'
   char path[PATH_SIZE];    // the folder being listed, then each entry of it
   int length;              // of the folder in path
@@ -91,12 +95,41 @@ void scan_visit(void* context, const ZentFolderEntry* item) {
     scan->length = folder_length;
   } else if (take && item->kind == ZENT_ENTRY_FILE && length >= scan->prefix_length &&
              data_name_valid(path + scan->prefix_length)) {
-    char* container = strdup(path);
-    int before = file_index.entries.count;
-    if (container) entry_add(container, path + scan->prefix_length, 0, item->size, scan->source);
-    if (file_index.entries.count == before) free(container);
+    scan->found(scan, path, path + scan->prefix_length, item->size);
   }
   path[folder_length] = 0;
+}
+
+void loose_entry_add(ScanContext* scan, const char* path, const char* name, int64_t size) {
+  char* container = strdup(path);
+  int before = file_index.entries.count;
+  if (container) entry_add(container, name, 0, size, scan->source);
+  if (file_index.entries.count == before) free(container);
+}
+
+void name_pass_on(ScanContext* scan, const char* path, const char* name, int64_t size) {
+  (void)path;
+  (void)size;
+  scan->name_found(scan->context, name);
+}
+
+// Lists every file below path as the index takes it, handing each to found.
+int folder_scan(const char* path, int prefix_length, int source,
+                void (*found)(ScanContext*, const char*, const char*, int64_t), ScanContext* scan) {
+  scan->prefix_length = prefix_length;
+  scan->source = source;
+  scan->found = found;
+  int length = snprintf(scan->path, sizeof scan->path, "%s", path);
+  while (length > 1 && scan->path[length - 1] == '/') scan->path[--length] = 0;
+  scan->length = length;
+  int ok = length > 0 && length < PATH_SIZE;
+  if (ok) {
+    char root[PATH_SIZE];
+    snprintf(root, sizeof root, "%.*s", prefix_length, path);
+    ok = zent_path_resolve(root, scan->root, sizeof scan->root) > 0;
+  }
+  if (ok) ok = scan_folder(scan);
+  return ok;
 }
 
 bool ends_in_saf(const char* name) {
@@ -219,18 +252,18 @@ int file_index_compare(const FileIndexEntry* a, const FileIndexEntry* b) {
 int file_index_scan_folder(const char* path, int prefix_length, int source) {
   ScanContext* scan = static_cast<ScanContext*>(malloc(sizeof(ScanContext)));
   if (!scan) return 0;
-  scan->prefix_length = prefix_length;
-  scan->source = source;
-  int length = snprintf(scan->path, sizeof scan->path, "%s", path);
-  while (length > 1 && scan->path[length - 1] == '/') scan->path[--length] = 0;
-  scan->length = length;
-  int ok = length > 0 && length < PATH_SIZE;
-  if (ok) {
-    char root[PATH_SIZE];
-    snprintf(root, sizeof root, "%.*s", prefix_length, path);
-    ok = zent_path_resolve(root, scan->root, sizeof scan->root) > 0;
-  }
-  if (ok) ok = scan_folder(scan);
+  int ok = folder_scan(path, prefix_length, source, loose_entry_add, scan);
+  free(scan);
+  return ok;
+}
+
+int file_index_scan_names(const char* path, int prefix_length, void (*found)(void* context, const char* name),
+                          void* context) {
+  ScanContext* scan = static_cast<ScanContext*>(malloc(sizeof(ScanContext)));
+  if (!scan) return 0;
+  scan->name_found = found;
+  scan->context = context;
+  int ok = folder_scan(path, prefix_length, 0, name_pass_on, scan);
   free(scan);
   return ok;
 }

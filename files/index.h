@@ -28,6 +28,12 @@ struct FileIndexEntry {
 int file_index_build();
 // Adds every file below a folder as loose entries; internal.
 int file_index_scan_folder(const char* path, int prefix_length, int source);
+// Every file below a folder that the index would take from it, by the same
+// rules, each handed on as its data name (the path past prefix_length
+// characters, valid during the call only); the index is not touched. For a
+// folder the game writes into after the index was built. 1 when listed.
+int file_index_scan_names(const char* path, int prefix_length, void (*found)(void* context, const char* name),
+                          void* context);
 int file_index_compare(const FileIndexEntry* a, const FileIndexEntry* b);
 // The position of the lowest-source entry of that name (any letter case), or -1.
 int file_index_find(const char* name);

@@ -129,6 +129,8 @@ void menu_rows_next(const MenuRow* rows, int first, int last, GuiPen* pen, GuiSc
 void menu_open(int id) {
   menu_state.id = id;
   menu_state.focus_row = 0;
+  MenuScreen* screen = menu_screen_current();
+  if (screen && screen->open) screen->open();
 }
 
 int menu_is_key(ZentEventCode code, int key) { return menu_key_codes[key] != 0 && code == menu_key_codes[key]; }

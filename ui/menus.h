@@ -41,6 +41,7 @@ struct MenuScreen {
   // on first use (a screen without rows may set its own list here).
   const ScreenRect* rects[MENU_ROWS_MAX + 1];
   int rects_made;
+  void (*open)() = nullptr;  // called by menu_open as the screen opens, or null
 };
 
 // The screens by MenuId; a null entry draws nothing and takes no keys. The
@@ -80,7 +81,7 @@ void menu_row_next(const MenuRow* row, int index, GuiPen* pen, GuiScale scale, f
 // Draws rows first..last of a table one under another, MENU_ROW_PITCH apart.
 void menu_rows_next(const MenuRow* rows, int first, int last, GuiPen* pen, GuiScale scale, float width, float split);
 
-// Opens a screen: the MenuId and focus row 0.
+// Opens a screen: the MenuId and focus row 0, then the screen's own open.
 void menu_open(int id);
 // 1 when the code is the resolved menu key (a MenuKeyId).
 int menu_is_key(ZentEventCode code, int key);

@@ -121,8 +121,43 @@ void new_race_key(ZentEventCode code) { menu_rows_key(&new_race_screen, code); }
 
 void playback_refill() { paged_list_fill(&playback_list, demo_list.demo_titles, demo_list.count, playback_list.page); }
 
+// The demo whose entry was focused last (its file name), kept across the
+// list being found again.
+char* playback_selection = nullptr;
+
+void playback_selection_note() {
+  int focus = menu_state.focus_row;
+  if (focus < 3 || focus >= 3 + PAGE_ENTRIES) return;
+  int index = playback_list.page * PAGE_ENTRIES + focus - 3;
+  if (index >= demo_list.count) return;
+  const char* file = demo_list.demo_files[index];
+  if (playback_selection && strcmp(playback_selection, file) == 0) return;
+  free(playback_selection);
+  size_t n = strlen(file);
+  playback_selection = static_cast<char*>(alloc_or_die(n + 1));
+  memcpy(playback_selection, file, n + 1);
+}
+
+// The demos as they are now (one recorded since start-up among them); the
+// entry focused last stays focused where it is still there.
+void playback_open() {
+  if (loop_hooks.demos_find) loop_hooks.demos_find();
+  int found = -1;
+  for (int i = 0; playback_selection && i < demo_list.count && found < 0; i++)
+    if (strcmp(demo_list.demo_files[i], playback_selection) == 0) found = i;
+  if (found < 0) {
+    free(playback_selection);
+    playback_selection = nullptr;
+    playback_refill();
+    return;
+  }
+  paged_list_fill(&playback_list, demo_list.demo_titles, demo_list.count, found / PAGE_ENTRIES);
+  menu_state.focus_row = 3 + found % PAGE_ENTRIES;
+}
+
 void playback_draw() {
   playback_refill();
+  playback_selection_note();
   GuiPen pen;
   GuiScale scale;
   menu_layout_begin("Playback Race", &playback_back, &pen, &scale);
@@ -149,6 +184,7 @@ void playback_key(ZentEventCode code) {
   } else {
     MenuButton* entry = &playback_list.entries[focus - 3];
     int index = playback_list.page * PAGE_ENTRIES + focus - 3;
+    playback_selection_note();
     if (entry->caption && index < demo_list.count && widget_activated(entry, code)) playback_demo_start(index);
   }
 }
@@ -170,7 +206,7 @@ void time_trial_key(ZentEventCode code) { menu_rows_key(&time_trial_screen, code
 }  // namespace
 
 MenuScreen new_race_screen = {new_race_draw, new_race_key, NEW_RACE_ROW_TABLE, NEW_RACE_ROWS, {}, 0};
-MenuScreen playback_screen = {playback_draw, playback_key, PLAYBACK_ROW_TABLE, PLAYBACK_ROWS, {}, 0};
+MenuScreen playback_screen = {playback_draw, playback_key, PLAYBACK_ROW_TABLE, PLAYBACK_ROWS, {}, 0, playback_open};
 MenuScreen time_trial_screen = {time_trial_draw, time_trial_key, TIME_TRIAL_ROW_TABLE, TIME_TRIAL_ROWS, {}, 0};
 
 int race_minutes_ticks(double minutes) { return int(minutes * 60 / (1.0 / 128)); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,42 @@ TEST_F(DiscoveryTest, DemoNames) {
   EXPECT_STREQ(demo_list.demo_titles[0], "a");
   EXPECT_STREQ(demo_list.demo_titles[1], "");
   EXPECT_STREQ(demo_list.demo_titles[2], "b.c");
+}
+
+// Demos are found as they are now: at start-up just as the index lists
+// them; later a demo recorded into the home folder is found and one removed
+// from it is not, while those of the other search folders stay.
+TEST_F(DiscoveryTest, DemosAreFoundAsTheyAreNow) {
+  auto data = [&](const std::string& name) {
+    std::string path = home.temp.path + "data/" + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    file_write_all(path, "demo");
+  };
+  auto listed = [] { return std::vector<std::string>(demo_list.demo_files, demo_list.demo_files + demo_list.count); };
+  for (const char* name : {"demos/b.vldemo", "demos/D.vldemo", "demos/sub/c.vldemo", "demos/notes.txt"})
+    home.write(name, "demo");
+  for (const char* name : {"demos/a.vldemo", "demos/b.vldemo", "demos/e.vldemo"}) data(name);
+  demos_discover(file_index_names());
+  const std::vector<std::string> at_start = listed();
+  EXPECT_EQ(at_start, (std::vector<std::string>{"demos/a.vldemo", "demos/b.vldemo", "demos/D.vldemo",
+                                                "demos/e.vldemo", "demos/sub/c.vldemo"}));
+  demos_find();
+  EXPECT_EQ(listed(), at_start);
+  EXPECT_STREQ(demo_list.demo_titles[2], "D");
+
+  // A race recorded with a backup made, and two demos deleted by hand: b
+  // is still among the data.
+  home.write("demos/default.vldemo", "demo");
+  home.write("demos/default00.vldemo", "demo");
+  std::filesystem::remove(home.home + "demos/D.vldemo");
+  std::filesystem::remove(home.home + "demos/b.vldemo");
+  demos_find();
+  EXPECT_EQ(listed(), (std::vector<std::string>{"demos/a.vldemo", "demos/b.vldemo", "demos/default.vldemo",
+                                                "demos/default00.vldemo", "demos/e.vldemo", "demos/sub/c.vldemo"}));
+  EXPECT_STREQ(demo_list.demo_titles[3], "default00");
+  // The index itself still lists what start-up saw.
+  demos_discover(file_index_names());
+  EXPECT_EQ(listed(), at_start);
 }
 
 TEST_F(DiscoveryTest, VideoModesOfTheFirstModesDepth) {

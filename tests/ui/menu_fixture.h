@@ -83,6 +83,7 @@ struct MenuTest : ::testing::Test {
       return 1;
     };
     loop_hooks.net_disconnect = [] { disconnects()++; };
+    loop_hooks.demos_find = nullptr;  // the test's own demo list stays
   }
   void TearDown() override {
     memcpy(menu_key_codes, saved_keys, sizeof saved_keys);

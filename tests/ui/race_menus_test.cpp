@@ -281,6 +281,81 @@ TEST_F(RaceMenuTest, EveryStartFromTheMenusResetsTheGhostRules) {
   EXPECT_EQ(restarts().size(), 3u);
 }
 
+// Playback Race finds the demos again each time it opens (one recorded
+// since start-up among them); the entry focused last stays focused on its
+// page where it is still listed, else the back button is, on the page kept.
+TEST_F(RaceMenuTest, PlaybackFindsTheDemosAgainAsItOpensAndKeepsTheSelection) {
+  static RaceMenuTest* self;
+  static std::vector<std::string> next;  // what the next finding lists
+  static int finds;
+  self = this;
+  finds = 0;
+  loop_hooks.demos_find = [] {
+    finds++;
+    self->demo_names = next;
+    self->demo_title_texts = next;
+    self->demo_files.clear(), self->demo_titles.clear();
+    for (size_t i = 0; i < next.size(); i++) {
+      self->demo_files.push_back(self->demo_names[i].c_str());
+      self->demo_titles.push_back(self->demo_title_texts[i].c_str());
+    }
+    demo_list = {self->demo_files.data(), self->demo_titles.data(), int(next.size())};
+  };
+  auto named = [](int from, int to) {
+    std::vector<std::string> names;
+    for (int i = from; i < to; i++) names.push_back("demos/demo" + std::to_string(100 + i) + ".vldemo");
+    return names;
+  };
+  auto open_from_main = [] {
+    at(MENU_MAIN, 1);
+    press(KEY_ENTER);
+    EXPECT_EQ(menu_state.id, MENU_PLAYBACK);
+    draw();
+  };
+
+  // The first opening: the list as found, the back button focused.
+  next = named(0, 3);
+  open_from_main();
+  EXPECT_EQ(finds, 1);
+  ASSERT_EQ(demo_list.count, 3);
+  EXPECT_EQ(menu_state.focus_row, 0);
+  EXPECT_STREQ(playback_list.entries[2].caption, "demos/demo102.vldemo");
+  // The second demo focused, by key, and the screen left.
+  press(KEY_DOWN), press(KEY_DOWN), press(KEY_DOWN), press(KEY_DOWN);
+  EXPECT_EQ(menu_state.focus_row, 4);
+  draw();
+  // A recording made meanwhile comes first: the same demo keeps the focus, a row lower.
+  next = named(0, 3);
+  next.insert(next.begin(), "demos/default.vldemo");
+  open_from_main();
+  EXPECT_EQ(finds, 2);
+  ASSERT_EQ(demo_list.count, 4);
+  EXPECT_STREQ(playback_list.entries[0].caption, "demos/default.vldemo");
+  EXPECT_EQ(menu_state.focus_row, 5);
+  press(KEY_ENTER);
+  ASSERT_EQ(restarts().size(), 1u);
+  EXPECT_EQ(restarts()[0].demo_path, "@demos/demo101.vldemo");
+  // Pushed onto the second page by twenty more: that page opens with it focused.
+  next = named(0, 3);
+  std::vector<std::string> more = named(-20, 0);
+  next.insert(next.begin(), more.begin(), more.end());
+  open_from_main();
+  EXPECT_EQ(playback_list.page, 1);
+  EXPECT_EQ(menu_state.focus_row, 3 + 1);
+  EXPECT_STREQ(playback_list.entries[1].caption, "demos/demo101.vldemo");
+  // Gone: the back button is focused, the page stays where it can.
+  next = named(-20, 0);
+  next.push_back("demos/demo100.vldemo");
+  open_from_main();
+  EXPECT_EQ(menu_state.focus_row, 0);
+  EXPECT_EQ(playback_list.page, 1);
+  EXPECT_STREQ(playback_list.entries[0].caption, "demos/demo100.vldemo");
+  next = named(0, 2);
+  open_from_main();
+  EXPECT_EQ(playback_list.page, 0);
+  EXPECT_EQ(finds, 5);
+}
+
 TEST_F(RaceMenuTest, PlaybackPagesByTheChooserRules) {
   demos(22);
   at(MENU_PLAYBACK, 0);
