@@ -1,9 +1,11 @@
 // The ground's speed on the sample track: height and normal queries (the
 // physics asks several per wheel per tick for up to 160 riders), a
-// rut-sized deformation with its reshading, and loading the whole ground.
+// rut-sized deformation with its reshading, loading the whole ground, and
+// the editor's save of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +81,19 @@ void BM_TerrainLoadSampleTrack(benchmark::State& state) {
   free(t);
 }
 BENCHMARK(BM_TerrainLoadSampleTrack)->Unit(benchmark::kMillisecond);
+
+// The editor's save of the whole ground (height image and header, both
+// shadings, tile map, decals) into a folder of its own in the home folder,
+// so that the saved copy never stands in for the sample track's own files.
+// The folder goes afterwards: the tests' file index walks the build tree.
+void BM_TerrainSaveSampleTrack(benchmark::State& state) {
+  Terrain* t = sample_track();
+  for (auto _ : state) {
+    if (!terrain_save(t, "bench-saved")) abort();
+  }
+  std::filesystem::remove_all(std::string(search_folder(0)) + "bench-saved");
+}
+BENCHMARK(BM_TerrainSaveSampleTrack)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
