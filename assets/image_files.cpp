@@ -33,7 +33,7 @@ size_t png_stream_write(void* user, const void* bytes, size_t count) {
   return n < 0 ? 0 : size_t(n);
 }
 
-void png_stream_flush(void* user) { stream_flush(static_cast<Stream*>(user)); }
+int png_stream_flush(void* user) { return stream_flush(static_cast<Stream*>(user)); }
 
 PngIo stream_io(Stream* s) {
   PngIo io;
@@ -249,13 +249,14 @@ int image_read_png_gray16(const char* name, uint16_t** samples, int* width, int*
   return ok;
 }
 
+// A PNG is written only when every byte reached the file; a file left half
+// written on a full disk is removed.
 int image_write_png_gray16(const char* name, const uint16_t* samples, int width, int height) {
   Stream* s = stream_open(name, "wb");
   if (!s) return 0;
   PngIo io = stream_io(s);
   int ok = png_encode_gray16(&io, samples, width, height);
-  stream_close(s);
-  return ok;
+  return stream_close_written(s, name, ok);
 }
 
 int image_write_png_rgb(const char* name, const uint8_t* pixels, int width, int height) {
@@ -263,6 +264,5 @@ int image_write_png_rgb(const char* name, const uint8_t* pixels, int width, int 
   if (!s) return 0;
   PngIo io = stream_io(s);
   int ok = png_encode_rgb_bottom_up(&io, pixels, width, height);
-  stream_close(s);
-  return ok;
+  return stream_close_written(s, name, ok);
 }

@@ -39,7 +39,7 @@ void stream_png_write_cb(png_structp png, png_bytep bytes, size_t count) {
 
 void stream_png_flush_cb(png_structp png) {
   PngJob* job = static_cast<PngJob*>(png_get_io_ptr(png));
-  if (job->io->flush) job->io->flush(job->io->user);
+  if (job->io->flush && job->io->flush(job->io->user) != 0) png_error(png, "Flush Error");
 }
 
 // No single block libpng asks for may exceed this: a chunk header can claim

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// Where the bytes come from or go. read and write return the bytes moved.
+// Where the bytes come from or go. read and write return the bytes moved;
+// flush (null for none) returns 0 on success, and a failed one fails the
+// write as a short write does.
 struct PngIo {
   size_t (*read)(void* user, void* out, size_t count);
   size_t (*write)(void* user, const void* bytes, size_t count);
-  void (*flush)(void* user);
+  int (*flush)(void* user);
   void* user;
 };
 

@@ -1,5 +1,7 @@
 #include "files/stream.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -148,12 +150,13 @@ Stream* stream_open_memory(const void* bytes, size_t size) {
   return stream;
 }
 
-void stream_close(Stream* stream) {
-  if (!stream) return;
+int stream_close(Stream* stream) {
+  if (!stream) return 0;
   stream_gzip_end(stream);
   scrambled_close(stream->scrambler);
-  fclose(stream->file);
+  int closed = fclose(stream->file);
   free(stream);
+  return closed == 0 ? 0 : -1;
 }
 
 int stream_source_byte(Stream* stream) {
@@ -254,3 +257,14 @@ int stream_printf(Stream* stream, const char* format, ...) {
 }
 
 int stream_flush(Stream* stream) { return fflush(stream->file) == 0 ? 0 : -1; }
+
+int stream_close_written(Stream* stream, const char* name, int ok) {
+  // An earlier write that failed leaves the error flag even when the last
+  // flush succeeds.
+  if (stream_flush(stream) != 0 || ferror(stream->file)) ok = 0;
+  struct stat st;
+  bool plain = fstat(fileno(stream->file), &st) == 0 && S_ISREG(st.st_mode);
+  if (stream_close(stream) != 0) ok = 0;
+  if (!ok && plain) file_remove(name);
+  return ok ? 1 : 0;
+}

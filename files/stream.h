@@ -34,7 +34,9 @@ struct Stream {
 // "wb"); a mode with 'r' and no '+' reads. Logs "opened <name>". Null when
 // nothing is found or nothing can be opened; nothing is logged then.
 Stream* stream_open(const char* name, const char* mode);
-void stream_close(Stream* stream);
+// Closes and frees the stream; 0 on success, -1 when closing the file failed
+// (for a written stream: its last bytes may not have reached the file).
+int stream_close(Stream* stream);
 // Reads bytes held in memory (text already in a buffer, such as one line of
 // a line-oriented file) as a stream, so that they go through the same
 // formatted reader as a file. The bytes must outlive the stream; it is
@@ -57,6 +59,11 @@ int stream_puts(Stream* stream, const char* text);  // -1 on error
 int stream_write(Stream* stream, const void* data, int length);
 int stream_printf(Stream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int stream_flush(Stream* stream);  // 0 on success
+// Ends a stream written under name: flushes and closes it; 1 when ok was
+// set and every byte reached the file (no write, flush or close failed).
+// Otherwise a plain file left half written is removed; what is not a plain
+// file (a device such as /dev/full) is left alone.
+int stream_close_written(Stream* stream, const char* name, int ok);
 
 // Fill a stream the caller allocated; 1 on success.
 int stream_open_named(Stream* stream, const char* name, const char* mode);

@@ -1,6 +1,7 @@
 #include "app/capture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -100,6 +101,16 @@ size_t record_output(const void* bytes, size_t length) {
   return length;
 }
 size_t short_output(const void* bytes, size_t length) { return length / 2; }
+
+// A screenshot on a full disk is not "Saved".
+TEST_F(CaptureTest, AScreenshotOnAFullDiskCannotBeSaved) {
+  ASSERT_EQ(symlink("/dev/full", (home + "screenshot001.png").c_str()), 0);
+  std::vector<unsigned char> pixels(64 * 48 * 3, 128);
+  EXPECT_EQ(screenshot_save(1, pixels.data(), 64, 48), 0);
+  EXPECT_EQ(std::string(console_ring.lines[0]), "Can't save \"screenshot001.png\"");
+  EXPECT_EQ(screenshot_save(2, pixels.data(), 64, 48), 1);
+  EXPECT_EQ(std::string(console_ring.lines[1]), "Saved \"screenshot002.png\"");
+}
 
 TEST_F(CaptureTest, AVideoFrameIsAHeaderAndTheRowsTopFirst) {
   sent.clear();

@@ -1,6 +1,11 @@
 #include "assets/image_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <string>
@@ -99,6 +104,64 @@ TEST(ImageFilesTest, MaxAlphaTagAndGreyRoundTripThroughFiles) {
   ASSERT_EQ(image_read_png_gray16(hname.c_str(), &back, &w, &h), 1);
   for (int i = 0; i < 4; i++) EXPECT_EQ(back[i], heights[size_t(i)]);
   free(back);
+}
+
+// Bytes that do not compress, so the PNG is as big as its pixels.
+std::vector<uint8_t> noise(size_t count) {
+  std::vector<uint8_t> bytes(count);
+  uint32_t state = 7;
+  for (uint8_t& b : bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = uint8_t(state >> 24);
+  }
+  return bytes;
+}
+
+// Files may grow only to a few kilobytes while it stands, as on a disk that
+// fills up: a write past that fails instead of raising a signal.
+struct FileSizeLimit {
+  rlimit before;
+  void (*signal_before)(int);
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    signal_before = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, signal_before);
+  }
+};
+
+// A PNG is written only when all of it reached the disk. On /dev/full the
+// bytes of a small image wait in the buffer and fail at the flush or the
+// close, those of a big one fail in libpng's own writes; /dev/full, no
+// plain file, stays. A plain file that could not be finished is removed.
+TEST(ImageFilesTest, AWriteThatDoesNotReachTheDiskFails) {
+  for (int side : {2, 400}) {
+    std::vector<uint8_t> pixels = noise(size_t(side) * size_t(side) * 3);
+    EXPECT_EQ(image_write_png_rgb("/dev/full", pixels.data(), side, side), 0) << side;
+    EXPECT_EQ(image_write_png_gray16("/dev/full", reinterpret_cast<const uint16_t*>(pixels.data()), side, side), 0)
+        << side;
+  }
+  struct stat device;
+  ASSERT_EQ(stat("/dev/full", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+
+  TempFolder folder;
+  std::string name = folder.file("shot.png");
+  std::vector<uint8_t> pixels = noise(400 * 400 * 3);
+  {
+    FileSizeLimit limit(16384);
+    EXPECT_EQ(image_write_png_rgb(name.c_str(), pixels.data(), 400, 400), 0);
+    EXPECT_EQ(access(name.c_str(), F_OK), -1) << "the half-written file is gone";
+    EXPECT_EQ(image_write_png_gray16(name.c_str(), reinterpret_cast<const uint16_t*>(pixels.data()), 400, 400), 0);
+    EXPECT_EQ(access(name.c_str(), F_OK), -1);
+  }
+  EXPECT_EQ(image_write_png_rgb(name.c_str(), pixels.data(), 400, 400), 1);
+  EXPECT_GT(file_read_all(name).size(), 400u * 400u * 3u);
 }
 
 TEST(ImageFilesTest, RgbaLoaderFallsBackToPredictiveImages) {
