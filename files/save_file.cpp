@@ -41,17 +41,30 @@ void save_file_printf(SaveFile* f, const char* format, ...) {
   save_file_write(f, text, (size_t)length);
 }
 
-int save_file_end(SaveFile* f) {
-  // A formatted write that failed on the way leaves the error flag even when
-  // the last flush succeeds.
-  if (stream_flush(f->stream) != 0 || ferror(f->stream->file)) f->ok = 0;
-  stream_close(f->stream);
-  if (f->ok && !file_replace(f->temporary, f->final_name)) f->ok = 0;
-  if (!f->ok) {
-    // What was written stays unused: the old file is whole, and a stale
-    // "<name>.tmp" left beside it would only confuse the next look.
-    file_remove(f->temporary);
-    console_printf("Error writing '%s'", f->shown);
-  }
-  return f->ok;
+namespace {
+
+// What was written stays unused: the old file is whole, and a stale
+// "<name>.tmp" left beside it would only confuse the next look.
+int save_file_failed(SaveFile* f) {
+  f->ok = 0;
+  file_remove(f->temporary);
+  console_printf("Error writing '%s'", f->shown);
+  return 0;
 }
+
+}  // namespace
+
+int save_file_close(SaveFile* f) {
+  // A formatted write that failed on the way leaves the error flag even when
+  // the last flush succeeds; a close can still fail to put the last bytes.
+  if (stream_flush(f->stream) != 0 || ferror(f->stream->file)) f->ok = 0;
+  if (stream_close(f->stream) != 0) f->ok = 0;
+  f->stream = nullptr;
+  return f->ok ? 1 : save_file_failed(f);
+}
+
+int save_file_commit(SaveFile* f) { return file_replace(f->temporary, f->final_name) ? 1 : save_file_failed(f); }
+
+void save_file_discard(SaveFile* f) { file_remove(f->temporary); }
+
+int save_file_end(SaveFile* f) { return save_file_close(f) && save_file_commit(f); }

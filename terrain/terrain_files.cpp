@@ -380,24 +380,66 @@ int save_begin(SaveFile* f, const char* track_folder, const char* name) {
   return save_file_begin(f, path, name);
 }
 
-int save_image(Terrain* t, const char* track_folder, const char* name, int doubled) {
-  SaveFile f;
-  if (!save_begin(&f, track_folder, name)) return 0;
+// The files of a saved ground in the order they are written; the decals
+// only when the track has decal storage.
+const char* const GROUND_FILE_NAMES[] = {"terrain.png", "terrain.hf", "shading.ppm",
+                                         "shadingx2.ppm", "tilemap",    "decals"};
+enum { GROUND_FILE_COUNT = sizeof GROUND_FILE_NAMES / sizeof GROUND_FILE_NAMES[0] };
+
+void shading_put(const Terrain* t, SaveFile* f, int doubled) {
   char header[64];
   int length = snprintf(header, sizeof header, "P6\n%d %d\n255\n", t->size, t->size);
-  save_file_write(&f, header, (size_t)length);
+  save_file_write(f, header, (size_t)length);
   size_t bytes = samples_of(t) * 3;
   if (doubled) {
     uint8_t row[3 * 4096];
     for (size_t at = 0; at < bytes; at += sizeof row) {
       size_t part = bytes - at > sizeof row ? sizeof row : bytes - at;
       for (size_t k = 0; k < part; k++) row[k] = (uint8_t)(t->shading[at + k] > 127 ? 255 : t->shading[at + k] * 2);
-      save_file_write(&f, row, part);
+      save_file_write(f, row, part);
     }
   } else {
-    save_file_write(&f, t->shading, bytes);
+    save_file_write(f, t->shading, bytes);
   }
-  return save_file_end(&f);
+}
+
+// Writes file k of the ground (GROUND_FILE_NAMES) into its open temporary
+// file; a failed write clears f->ok.
+void ground_file_put(const Terrain* t, int k, SaveFile* f, float lo, float hi) {
+  switch (k) {
+    case 0: {
+      size_t count = samples_of(t);
+      uint16_t* samples = (uint16_t*)alloc_or_die(count * sizeof(uint16_t));
+      for (size_t i = 0; i < count; i++) samples[i] = heightfield_sample(t->heights[i], lo, hi);
+      PngIo io = {nullptr, stream_png_write, nullptr, f->stream};
+      if (!png_encode_gray16(&io, samples, t->size, t->size)) f->ok = 0;
+      free(samples);
+      break;
+    }
+    case 1:
+      if (stream_printf(f->stream, "%d %f %f %f\n", t->n, t->spacing, lo, hi) < 0) f->ok = 0;
+      break;
+    case 2:
+    case 3:
+      shading_put(t, f, k == 2);
+      break;
+    case 4: {
+      size_t r = (size_t)1 << t->n;
+      save_file_write(f, t->tile_map, r * r);
+      break;
+    }
+    default: {
+      const Decal* decals = (const Decal*)t->decals.items;
+      for (int i = 0; i < t->decals.count; i++) {
+        const Decal& d = decals[i];
+        if (stream_printf(f->stream, "[%f %f] %f %f %f %s\n", d.x, d.z, d.angle, d.size, d.aspect,
+                          d.name ? d.name : "") < 0) {
+          f->ok = 0;
+        }
+      }
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -495,40 +537,30 @@ int terrain_save(Terrain* t, const char* track_folder) {
   t->min_height = lo;
   t->max_height = hi;
 
-  // The samples first: a height file must never stand without them.
-  uint16_t* samples = (uint16_t*)alloc_or_die(count * sizeof(uint16_t));
-  for (size_t k = 0; k < count; k++) samples[k] = heightfield_sample(t->heights[k], lo, hi);
-  SaveFile f;
-  if (!save_begin(&f, track_folder, "terrain.png")) {
-    free(samples);
+  // Every file goes to its temporary name first and replaces the old one
+  // only once all of them were written: a failed save leaves the old ground
+  // whole, never new samples beside the old height range.
+  int file_count = t->decals.items ? GROUND_FILE_COUNT : GROUND_FILE_COUNT - 1;
+  SaveFile files[GROUND_FILE_COUNT];
+  int written = 0;
+  while (written < file_count) {
+    SaveFile* f = &files[written];
+    if (!save_begin(f, track_folder, GROUND_FILE_NAMES[written])) break;
+    ground_file_put(t, written, f, lo, hi);
+    if (!save_file_close(f)) break;
+    written++;
+  }
+  if (written < file_count) {
+    for (int k = 0; k < written; k++) save_file_discard(&files[k]);
     return 0;
   }
-  PngIo io = {nullptr, stream_png_write, nullptr, f.stream};
-  if (!png_encode_gray16(&io, samples, t->size, t->size)) f.ok = 0;
-  free(samples);
-  if (!save_file_end(&f)) return 0;
-
-  if (!save_begin(&f, track_folder, "terrain.hf")) return 0;
-  if (stream_printf(f.stream, "%d %f %f %f\n", t->n, t->spacing, lo, hi) < 0) f.ok = 0;
-  if (!save_file_end(&f)) return 0;
-
-  if (!save_image(t, track_folder, "shading.ppm", 1) || !save_image(t, track_folder, "shadingx2.ppm", 0)) return 0;
-
-  if (!save_begin(&f, track_folder, "tilemap")) return 0;
-  size_t r = (size_t)1 << t->n;
-  save_file_write(&f, t->tile_map, r * r);
-  if (!save_file_end(&f)) return 0;
-
-  if (!t->decals.items) return 1;
-  if (!save_begin(&f, track_folder, "decals")) return 0;
-  const Decal* decals = (const Decal*)t->decals.items;
-  for (int k = 0; k < t->decals.count; k++) {
-    const Decal& d = decals[k];
-    if (stream_printf(f.stream, "[%f %f] %f %f %f %s\n", d.x, d.z, d.angle, d.size, d.aspect, d.name ? d.name : "") < 0) {
-      f.ok = 0;
+  for (int k = 0; k < file_count; k++) {
+    if (!save_file_commit(&files[k])) {
+      for (int j = k + 1; j < file_count; j++) save_file_discard(&files[j]);
+      return 0;
     }
   }
-  return save_file_end(&f);
+  return 1;
 }
 
 void terrain_free(Terrain* t) {

@@ -1,6 +1,7 @@
 #include "terrain/terrain_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -417,6 +418,52 @@ TEST_F(TrackFolder, AFailedSaveSaysSoAndLeavesNoHeaderAlone) {
   EXPECT_EQ(console_since(mark), std::vector<std::string>{"Can't open 'terrain.png'"});
   EXPECT_FALSE(std::filesystem::exists(saved + "terrain.hf"));
   EXPECT_FALSE(std::filesystem::exists(saved + "terrain.png"));
+}
+
+// The files of a saved ground, as the save writes them.
+const char* const GROUND_FILES[] = {"terrain.png", "terrain.hf", "shading.ppm", "shadingx2.ppm", "tilemap", "decals"};
+
+// A save that fails on any one file replaces none of them: the ground saved
+// before stays whole (never new samples beside the old height range), and
+// no temporary file is left. A file fails to be made (a folder stands at
+// its temporary name) or to be written (its temporary name leads to
+// /dev/full, a full disk).
+TEST_F(TrackFolder, AFailedSaveReplacesNoFileOfTheGround) {
+  put_raw_heights(0, 10, ramp);
+  put_rest();
+  put("decals", "[10 20] 0.5 4 0.5 @mark.png\n");
+  ASSERT_EQ(load(), 1);
+  ASSERT_EQ(terrain_save(terrain.get(), "kept"), 1);
+  std::string saved = home.path + "Velmora/kept/";
+  std::map<std::string, std::string> before;
+  for (const char* name : GROUND_FILES) before[name] = file_read_all(saved + name);
+
+  // The edit the failed saves would have stored.
+  terrain->heights[300] = 31.5f;
+  terrain->shading[5] = 201;
+  terrain->tile_map[7] = 0;
+  ((Decal*)terrain->decals.items)[0].x = 99;
+  for (const char* name : GROUND_FILES) {
+    for (bool full_disk : {false, true}) {
+      std::string blocker = saved + name + ".tmp";
+      if (full_disk) ASSERT_EQ(symlink("/dev/full", blocker.c_str()), 0);
+      else std::filesystem::create_directory(blocker);
+      int mark = console_ring.next;
+      EXPECT_EQ(terrain_save(terrain.get(), "kept"), 0) << name;
+      std::string message = std::string(full_disk ? "Error writing '" : "Can't open '") + name + "'";
+      EXPECT_EQ(console_since(mark), std::vector<std::string>{message});
+      std::filesystem::remove(blocker);
+      for (const auto& entry : std::filesystem::directory_iterator(saved)) {
+        std::string file = entry.path().filename().string();
+        ASSERT_TRUE(before.count(file)) << file << " left after " << message;
+        EXPECT_EQ(file_read_all(entry.path().string()), before[file]) << file << " replaced after " << message;
+      }
+    }
+  }
+  // Nothing in the way: all of it is replaced.
+  ASSERT_EQ(terrain_save(terrain.get(), "kept"), 1);
+  EXPECT_EQ(file_read_all(saved + "terrain.hf"), "6 2.000000 0.000000 31.500000\n");
+  for (const char* name : GROUND_FILES) EXPECT_NE(file_read_all(saved + name), before[name]) << name;
 }
 
 }  // namespace
