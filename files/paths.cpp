@@ -32,9 +32,11 @@ void search_folders_build() {
   search_folders.count = 0;
   char path[PATH_SIZE];
   if (zent_user_data_folder(path, sizeof path)) search_folder_add(path_join(path, "/Velmora/"));
+  // An empty value counts as unset: joined with "/" it would make the root
+  // of the file system a search folder.
   const char* vl_home = getenv("VL_HOME");
   int before = search_folders.count;
-  if (vl_home) search_folder_add(path_join(vl_home, "/"));
+  if (vl_home && vl_home[0]) search_folder_add(path_join(vl_home, "/"));
   if (search_folders.count == before && zent_program_path(path, sizeof path)) {
     char* slash = strrchr(path, '/');
     if (slash) {

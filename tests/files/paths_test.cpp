@@ -70,6 +70,9 @@ TEST(SearchFolderTest, HomeThenVlHomeOrTheProgramFolder) {
       {"relative/data", "/home/u", nullptr, "/home/u/.local/share/Velmora/", program},
       {nullptr, nullptr, "/opt/velmora", "/opt/velmora/", "(null)"},
       {nullptr, "", nullptr, program, "(null)"},
+      // An empty VL_HOME is unset: never the root of the file system.
+      {"/data/u", "/home/u", "", "/data/u/Velmora/", program},
+      {nullptr, "", "", program, "(null)"},
   };
   for (const Case& c : cases) {
     EnvGuard xdg("XDG_DATA_HOME", c.xdg_data_home);
