@@ -47,17 +47,19 @@ void search_folders_build() {
   search_folders.folders[search_folders.count] = nullptr;
 }
 
-// The path for a name: "@" names lie in the home folder. Cut to 511
-// characters; 0 when an "@" name has no home folder.
+// The path for a name: "@" names lie in the home folder. 0 when an "@"
+// name has no home folder, or when the path does not fit: a path cut to
+// fit would name another file.
 int name_resolve(const char* name, char* path, int size) {
+  int length;
   if (name[0] == '@') {
     const char* home = search_folder(0);
     if (!home || !data_name_valid(name + 1)) return 0;
-    snprintf(path, static_cast<size_t>(size), "%s%s", home, name + 1);
+    length = snprintf(path, static_cast<size_t>(size), "%s%s", home, name + 1);
   } else {
-    snprintf(path, static_cast<size_t>(size), "%s", name);
+    length = snprintf(path, static_cast<size_t>(size), "%s", name);
   }
-  return 1;
+  return length >= 0 && length < size;
 }
 
 }  // namespace
@@ -158,15 +160,17 @@ int game_data_check() {
   const char* home = search_folder(0);
   if (home) {
     folder_path_create(home);
+    // A log path cut to fit would be another file: such a home gets no log
+    // directive.
     char directive[1024];
-    snprintf(directive, sizeof directive, "ZENT_LOGFILE=%slastlog.txt", home);
-    zent_log_text(directive);
+    int length = snprintf(directive, sizeof directive, "ZENT_LOGFILE=%slastlog.txt", home);
+    if (length > 0 && length < int(sizeof directive)) zent_log_text(directive);
   }
   if (!game_data_digest) return 0;
   for (int i = 0; search_folder(i); i++) {
     char path[1024];
-    snprintf(path, sizeof path, "%szzzz.saf", search_folder(i));
-    if (data_file_matches(path, game_data_digest)) return 1;
+    int length = snprintf(path, sizeof path, "%szzzz.saf", search_folder(i));
+    if (length > 0 && length < int(sizeof path) && data_file_matches(path, game_data_digest)) return 1;
   }
   return 0;
 }

@@ -9,10 +9,16 @@
 #include "files/util.h"
 
 int save_file_begin(SaveFile* f, const char* name, const char* shown) {
-  snprintf(f->final_name, sizeof f->final_name, "%s", name);
-  snprintf(f->temporary, sizeof f->temporary, "%s.tmp", f->final_name);
   f->shown = shown;
   f->ok = 1;
+  f->stream = nullptr;
+  // A name cut to fit would be another file.
+  int length = snprintf(f->final_name, sizeof f->final_name, "%s", name);
+  if (length < 0 || length >= int(sizeof f->final_name)) {
+    console_printf("Can't open '%s'", shown);
+    return 0;
+  }
+  snprintf(f->temporary, sizeof f->temporary, "%s.tmp", f->final_name);
   f->stream = stream_open(f->temporary, "wb");
   if (!f->stream) console_printf("Can't open '%s'", shown);
   return f->stream != nullptr;

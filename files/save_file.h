@@ -24,7 +24,7 @@ struct SaveFile {
 };
 
 // Opens the temporary file for the data name; 0 (with the message) when it
-// cannot be made.
+// cannot be made, or when the name is too long to be kept whole.
 int save_file_begin(SaveFile* file, const char* name, const char* shown);
 void save_file_write(SaveFile* file, const void* data, size_t length);
 void save_file_printf(SaveFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -88,8 +88,10 @@ int stream_open_named(Stream* stream, const char* name, const char* mode) {
   // Written files land in the home folder only, never among the game's data.
   int folders = reading ? 1 << 30 : 1;
   for (int i = 0; i < folders && search_folder(i); i++) {
+    // A path cut to fit would name another file: a folder too long for the
+    // name is passed over.
     char path[NAMED_PATH_SIZE];
-    snprintf(path, sizeof path, "%s%s", search_folder(i), data_name);
+    if (snprintf(path, sizeof path, "%s%s", search_folder(i), data_name) >= int(sizeof path)) continue;
     if (stream_open_path(stream, path, mode)) return 1;
   }
   if (!reading) return 0;

@@ -376,7 +376,10 @@ int load_rest(Terrain* t, const char* folder, int method) {
 // A file of the saved ground in the track's folder of the home folder.
 int save_begin(SaveFile* f, const char* track_folder, const char* name) {
   char path[1100];
-  snprintf(path, sizeof path, "@%s/%s", track_folder, name);
+  if (snprintf(path, sizeof path, "@%s/%s", track_folder, name) >= int(sizeof path)) {
+    console_printf("Can't open '%s'", name);  // cut to fit, it would be another file
+    return 0;
+  }
   return save_file_begin(f, path, name);
 }
 
@@ -484,9 +487,10 @@ void decals_read(Terrain* t, Stream* stream) {
 }
 
 Stream* track_file_open(const char* folder, const char* name, const char* mode, int complain) {
+  // A path cut to fit would name another file: it is not opened.
   char path[2048];
-  snprintf(path, sizeof path, "%s/%s", folder, name);
-  Stream* stream = stream_open(path, mode);
+  int length = snprintf(path, sizeof path, "%s/%s", folder, name);
+  Stream* stream = length < int(sizeof path) ? stream_open(path, mode) : nullptr;
   if (!stream && complain) console_printf("Can't open '%.950s'", path);
   return stream;
 }

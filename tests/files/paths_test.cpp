@@ -141,6 +141,34 @@ TEST(FileReplaceTest, RenamesOverTheTargetInOneStep) {
   search_folders_reset_for_test();
 }
 
+// A home folder and name longer than a path may be are refused, never cut
+// to fit: the cut path names another file, here one that must stay as it is.
+TEST(FileReplaceTest, ANameTooLongForThePathIsRefusedNotCut) {
+  TempFolder temp;
+  EnvGuard xdg("XDG_DATA_HOME", temp.path.c_str());
+  search_folders_reset_for_test();
+  std::string home = search_folder(0);
+  std::string name;
+  for (int i = 0; i < 6; i++) name += std::string(100, char('a' + i)) + "/";
+  name += "file";
+  std::string cut = (home + name).substr(0, 511);
+  ASSERT_NE(cut.back(), '/');
+  folder_path_create(cut.c_str());
+  ASSERT_TRUE(file_write_all(cut, "victim"));
+  ASSERT_TRUE(file_write_all(home + "other", "other"));
+  std::string at_name = "@" + name;
+  EXPECT_EQ(file_replace(at_name.c_str(), "@moved"), 0);
+  EXPECT_EQ(file_replace("@other", at_name.c_str()), 0);
+  EXPECT_EQ(file_remove(at_name.c_str()), 0);
+  std::string plain = home + name;
+  EXPECT_EQ(file_replace("@other", plain.c_str()), 0);
+  EXPECT_EQ(file_remove(plain.c_str()), 0);
+  EXPECT_EQ(file_read_all(cut), "victim");
+  EXPECT_EQ(file_read_all(home + "other"), "other");
+  EXPECT_EQ(access((home + "moved").c_str(), F_OK), -1);
+  search_folders_reset_for_test();
+}
+
 // A stand-in xdg-open on the PATH records the argument it gets; a home path
 // full of shell syntax must reach it as one untouched argument.
 TEST(HomeFolderOpenTest, CreatesTheFolderAndHandsItToXdgOpen) {

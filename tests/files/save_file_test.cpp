@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "support/testing.h"
 
 namespace {
@@ -33,6 +35,26 @@ TEST(SaveFileTest, ReplacesWholeOrLeavesNothingBehind) {
   EXPECT_EQ(save_file_end(&file), 0);
   EXPECT_FALSE(exists(blocked + ".tmp"));
   EXPECT_EQ(file_read_all(blocked + "/inside"), "x");
+}
+
+// A name too long to be kept whole is refused: cut, it would replace
+// another file.
+TEST(SaveFileTest, ANameTooLongIsRefusedNotCut) {
+  TempFolder temp;
+  EnvGuard log("ZENT_LOGFILE", "/dev/null");
+  std::string name = temp.path + "e";
+  while (name.size() < 1150) name += std::string(100, 'd') + "/";
+  std::string cut = name.substr(0, 1099);
+  if (cut.back() == '/') {  // the cut must fall inside a name
+    name.insert(temp.path.size(), "e");
+    cut = name.substr(0, 1099);
+  }
+  std::filesystem::create_directories(cut.substr(0, cut.rfind('/')));
+  ASSERT_TRUE(file_write_all(cut, "victim"));
+  SaveFile file;
+  EXPECT_EQ(save_file_begin(&file, (name + "x").c_str(), "x"), 0);
+  EXPECT_EQ(file_read_all(cut), "victim");
+  EXPECT_FALSE(exists(cut + ".tmp"));
 }
 
 }  // namespace

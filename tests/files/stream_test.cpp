@@ -45,6 +45,23 @@ TEST(StreamOpenTest, DataNamesResolveByFolderThenIndex) {
   EXPECT_EQ(read_name(("@" + deep + "long.txt").c_str()), "long");
 }
 
+// A folder and name too long for the path are passed over, not cut to fit:
+// the cut path names another file, which is neither read nor overwritten.
+TEST(StreamOpenTest, ANameTooLongForTheFolderIsNotCutToAnother) {
+  DataFolders folders;
+  std::string name;
+  for (int i = 0; i < 6; i++) name += std::string(100, char('a' + i)) + "/";
+  name += "file";
+  std::string cut = (folders.home + name).substr(0, 511);
+  ASSERT_NE(cut.back(), '/');
+  folders.write(folders.home, cut.substr(folders.home.size()), "victim");
+  file_index_reset_for_test();
+  std::string at_name = "@" + name;
+  EXPECT_EQ(read_name(at_name.c_str()), "<none>");
+  EXPECT_EQ(stream_open(at_name.c_str(), "wb"), nullptr);
+  EXPECT_EQ(file_read_all(cut), "victim");
+}
+
 TEST(StreamOpenTest, PathsTryThePackedVariants) {
   TempFolder temp;
   ASSERT_TRUE(file_write_all(temp.path + "both.gz.scram", scrambled(gzipped("two layers"))));
