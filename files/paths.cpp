@@ -120,6 +120,11 @@ void home_folder_open() {
   zent_folder_show(path);
 }
 
+int file_name_plain(const char* name) {
+  // A data name already refuses control bytes, '\\' and ':'.
+  return name && name[0] != '.' && !strchr(name, '/') && data_name_valid(name);
+}
+
 int file_replace(const char* from, const char* to) {
   char from_path[512];
   char to_path[512];

@@ -23,6 +23,10 @@ void folder_path_create(const char* path);
 // Creates the home folder and shows it in the desktop's file browser.
 void home_folder_open();
 
+// 1 for one plain file name that stays in the folder it is put in: not
+// empty, not beginning with '.', without '/', '\\', ':' or control bytes.
+int file_name_plain(const char* name);
+
 // Deletes `to`, then renames `from` to `to`; 1 on success. Names beginning
 // with "@" lie in the home folder.
 int file_replace(const char* from, const char* to);

@@ -221,14 +221,7 @@ void demo_write_text(const char* text, int length, int tick) {
   if (block_write(block_buffer, BLOCK_HEAD + length)) demo.written_length = (uint32_t)length;
 }
 
-int demo_save_name_valid(const char* name) {
-  if (!name || !name[0] || name[0] == '.') return 0;
-  for (const char* p = name; *p; p++) {
-    unsigned char c = (unsigned char)*p;
-    if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return 0;
-  }
-  return 1;
-}
+int demo_save_name_valid(const char* name) { return file_name_plain(name); }
 
 void demo_set_save_name(const char* name) {
   snprintf(demo.save_name, sizeof demo.save_name, "%s", name ? name : "");

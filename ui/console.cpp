@@ -26,6 +26,7 @@ ConsoleState console_state = {
     {"> ", CONSOLE_FIELD_CAPACITY, console_state.field_text, 0, 1, RECT_NOT_DRAWN}, {}, {}, 1, 0, 0, 0.0};
 
 const char CONSOLE_NAME_REFUSED[] = "Filename may only contain alphanumeric characters, '_' or '.'";
+const char CONSOLE_FILE_NAME_REFUSED[] = "Filename may not be empty, begin with '.' or hold '/', '\\' or ':'";
 
 namespace {
 

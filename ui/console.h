@@ -68,6 +68,9 @@ void console_reset();
 int console_name_plain(const char* name);
 // The message a name that is not plain gets.
 extern const char CONSOLE_NAME_REFUSED[];
+// The message a file name of readsetup, writesetup or namedemo gets when it
+// is not one plain file name (file_name_plain).
+extern const char CONSOLE_FILE_NAME_REFUSED[];
 
 // Reading a command's numbers as "%d" and "%f" would (leading blanks, then
 // the number; what follows is left): 1 with the value and the end of the

@@ -59,8 +59,8 @@ Rider* watched_rider() {
 }
 
 // A name given as the rest of the line, blanks cut at both ends, into out
-// (NAME_LIMIT bytes); 0 after the message when it is no plain name or too
-// long for the folder.
+// (NAME_LIMIT bytes); 0 after the message when it is no usable file name or
+// too long for the folder.
 int setup_name(const char* arguments, char* out) {
   const char* p = blanks_skip(arguments);
   size_t n = strlen(p);
@@ -72,8 +72,8 @@ int setup_name(const char* arguments, char* out) {
   }
   memcpy(out, p, n);
   out[n] = '\0';
-  if (!console_name_plain(out)) {
-    console_print(CONSOLE_NAME_REFUSED);
+  if (!file_name_plain(out)) {
+    console_print(CONSOLE_FILE_NAME_REFUSED);
     return 0;
   }
   return 1;
@@ -140,8 +140,8 @@ int namedemo(const char* arguments, const char*) {
   char name[NAME_LIMIT];
   memcpy(name, word, n);
   name[n] = '\0';
-  if (!console_name_plain(name)) {
-    console_print(CONSOLE_NAME_REFUSED);
+  if (!file_name_plain(name)) {
+    console_print(CONSOLE_FILE_NAME_REFUSED);
     return 1;
   }
   size_t e = sizeof DEMO_EXTENSION - 1;

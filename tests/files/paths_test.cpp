@@ -169,6 +169,14 @@ TEST(FileReplaceTest, ANameTooLongForThePathIsRefusedNotCut) {
   search_folders_reset_for_test();
 }
 
+TEST(FileNamePlainTest, OneNameThatStaysInItsFolder) {
+  for (const char* name : {"heat-1", "my setup", "v1.2", "r\xc3\xa9glage", "a..b", "x."})
+    EXPECT_EQ(file_name_plain(name), 1) << name;
+  for (const char* name : {"", ".hidden", "..", "a/b", "/abs", "a\\b", "c:x", "a\tb", "a\x7f"})
+    EXPECT_EQ(file_name_plain(name), 0) << name;
+  EXPECT_EQ(file_name_plain(nullptr), 0);
+}
+
 // A stand-in xdg-open on the PATH records the argument it gets; a home path
 // full of shell syntax must reach it as one untouched argument.
 TEST(HomeFolderOpenTest, CreatesTheFolderAndHandsItToXdgOpen) {

@@ -20,6 +20,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const char REFUSED[] = "Filename may only contain alphanumeric characters, '_' or '.'";
+// What a setup or demo name that is no plain file name gets.
+const char NOT_PLAIN[] = "Filename may not be empty, begin with '.' or hold '/', '\\' or ':'";
 
 TEST_F(ConsoleTest, CommandsAnswerByTheirMatchingRule) {
   const struct {
@@ -329,9 +331,10 @@ TEST_F(ConsoleTest, SetupNamesMustBePlainAndShort) {
     std::string line;
     Lines messages;
   } cases[] = {
-      {"/writesetup a-b", {REFUSED}},      {"/writesetup sub/x", {REFUSED}}, {"/writesetup .x", {REFUSED}},
-      {"/writesetup", {REFUSED}},          {"/writesetup  ", {REFUSED}},     {"/readsetup a b", {REFUSED}},
-      {"/readsetup .x", {REFUSED}},        {"/readsetup ../config", {REFUSED}},
+      {"/writesetup sub/x", {NOT_PLAIN}},  {"/writesetup .x", {NOT_PLAIN}},     {"/writesetup", {NOT_PLAIN}},
+      {"/writesetup  ", {NOT_PLAIN}},      {"/writesetup a\\b", {NOT_PLAIN}},  {"/writesetup c:x", {NOT_PLAIN}},
+      {"/writesetup a\tb", {NOT_PLAIN}},   {"/readsetup .x", {NOT_PLAIN}},      {"/readsetup ../config", {NOT_PLAIN}},
+      {"/readsetup /etc/passwd", {NOT_PLAIN}},
       {"/writesetup " + long_name, {"Filename too long"}},
       {"/readsetup " + long_name, {"Filename too long"}},
   };
@@ -343,6 +346,17 @@ TEST_F(ConsoleTest, SetupNamesMustBePlainAndShort) {
     names.push_back(entry.path().lexically_relative(home.home).string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"setups", "setups/.x", "setups/sub"}));
+}
+
+// Any one file name is a setup's name: dashes, blanks inside, other
+// scripts, a dot that does not lead.
+TEST_F(ConsoleTest, OrdinaryFileNamesNameSetups) {
+  for (const char* name : {"heat-1", "my setup", "quarn ridge (wet)", "r\xc3\xa9glage", "v1.2", "x+y=z"}) {
+    std::string word = name;
+    EXPECT_EQ(run(("/writesetup " + word).c_str()), Lines{"Setup written"}) << name;
+    EXPECT_TRUE(std::filesystem::exists(home.home + "setups/" + word)) << name;
+    EXPECT_EQ(run(("/readsetup " + word).c_str()), Lines{"Setup updated"}) << name;
+  }
 }
 
 TEST_F(ConsoleTest, AFailedSetupWriteKeepsTheEarlierFile) {
@@ -398,6 +412,7 @@ TEST_F(NamedemoTest, TheNameTakesTheRecordingWhenItCloses) {
     const char* file;
   } cases[] = {
       {"/namedemo race7", "race7.vldemo"},
+      {"/namedemo heat-1", "heat-1.vldemo"},
       {"/namedemo   x.vldemo  trailing words", "x.vldemo"},
       {"/namedemo default.vldemo", "default.vldemo"},
   };
@@ -414,8 +429,8 @@ TEST_F(NamedemoTest, BadNamesChangeNothing) {
   std::string too_long = "/namedemo " + std::string(1017, 'a');
   std::string longest = "/namedemo " + std::string(1016, 'b');
   EXPECT_EQ(run(too_long.c_str()), Lines{"Name too long"});
-  for (const char* line : {"/namedemo", "/namedemo .hidden", "/namedemo a-b", "/namedemo sub/x"})
-    EXPECT_EQ(run(line), Lines{REFUSED}) << line;
+  for (const char* line : {"/namedemo", "/namedemo .hidden", "/namedemo sub/x", "/namedemo a\\b", "/namedemo c:x"})
+    EXPECT_EQ(run(line), Lines{NOT_PLAIN}) << line;
   EXPECT_EQ(demo.save_name[0], 0);
   EXPECT_EQ(run(longest.c_str()), Lines{"Demo name updated"});
   EXPECT_EQ(strlen(demo.save_name), 1016u + 7u);
