@@ -21,8 +21,13 @@
 namespace {
 
 // The demo named on the command line: its header read, its track told,
-// and closed again for the race restart to open.
-const char* demo_start_open() { return demo_read_open() ? demo.track_name : nullptr; }
+// and closed again for the race restart to open. One that cannot be read
+// says so.
+const char* demo_start_open() {
+  if (demo_read_open()) return demo.track_name;
+  demo_play_refused();
+  return nullptr;
+}
 
 void demo_start_close() {
   demo_read_close();

@@ -226,6 +226,9 @@ int app_first_frame() {
     if (demo_track) {
       app_state.requested_track = demo_track;
       if (loop_hooks.demo_read_close) loop_hooks.demo_read_close();
+    } else {
+      // Refused once (the hook said so): the game goes on without it.
+      app_state.demo_path = nullptr;
     }
   }
   loop_start();

@@ -118,13 +118,20 @@ bool header_put(Stream* stream) {
   return ok && stream_flush(stream) == 0;
 }
 
+// A recording the player asked for that cannot be made says so on the
+// console; the time trial's own lap recording only logs it.
+void recording_failed() {
+  if (race_state.time_trial) zent_log("Demo recording stopped: the file could not be written\n");
+  else console_printf("Can't record demo %s", DEFAULT_DEMO + 1);
+}
+
 // A write that fell short ends the recording: a block after a torn one
 // would be read as garbage.
 bool block_write(const uint8_t* bytes, int length) {
   if (stream_write(demo.write, bytes, length) == length && stream_flush(demo.write) == 0) return true;
   stream_close(demo.write);
   demo.write = nullptr;
-  zent_log("Demo recording stopped: the file could not be written\n");
+  recording_failed();
   return false;
 }
 
@@ -161,11 +168,14 @@ void demo_write_open() {
   }
   Stream* stream = stream_open(name, "wb");
   free(name);
-  if (!stream) return;
+  if (!stream) {
+    if (!race_state.time_trial) recording_failed();
+    return;
+  }
   demo.record_count = recorded_riders_choose(demo.record_slots);
   if (!header_put(stream)) {
     stream_close(stream);
-    zent_log("Demo recording stopped: the file could not be written\n");
+    recording_failed();
     return;
   }
   demo.write = stream;

@@ -74,8 +74,9 @@ int demo_rider_record_size(int version);
 int demo_play_version();
 
 // Starts a recording: the time trial's "lastlap.vldemo", or after rotating
-// the backups "@demos/default.vldemo". A file that cannot be made leaves
-// recording off.
+// the backups "@demos/default.vldemo". A file that cannot be made or
+// written leaves recording off; for "@demos/default.vldemo" the console
+// says "Can't record demo demos/default.vldemo".
 void demo_write_open();
 // Every tick after the clock advanced; force packs and writes at once.
 void demo_write_block(int force);
@@ -96,6 +97,10 @@ int demo_save_name_valid(const char* name);
 // the demo's duration, laps and gate-drop tick; on failure it keeps its own
 // and 0 is returned.
 int demo_read_open();
+// Tells the player that the demo chosen for playback (app_state.demo_path,
+// else "@demos/default.vldemo") cannot be played: "Can't play demo <name>"
+// on the console and in the log.
+void demo_play_refused();
 // Every tick after demo_write_block: reads ahead into the histories.
 void demo_read_blocks();
 // Stops the playback; the rider table stays for the next restart.

@@ -311,6 +311,11 @@ int demo_read_open() {
   return 1;
 }
 
+void demo_play_refused() {
+  const char* name = app_state.demo_path ? app_state.demo_path : "@demos/default.vldemo";
+  console_printf("Can't play demo %.900s", name[0] == '@' ? name + 1 : name);
+}
+
 void demo_read_close() {
   if (demo.read) stream_close(demo.read);
   demo.read = nullptr;

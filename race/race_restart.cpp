@@ -232,13 +232,18 @@ void rider_make(int slot, Lineup* lineup) {
   }
 }
 
-// The demo's track, when it is one of the tracks found at start-up.
+// The demo's track, when it is one of the tracks found at start-up. A demo
+// the player chose that cannot be played says so.
 const char* demo_track() {
-  if (!demo_read_open()) return nullptr;
+  if (!demo_read_open()) {
+    demo_play_refused();
+    return nullptr;
+  }
   const char* folder = race_demo_track(demo.track_name);
   if (!folder) {
     demo_read_close();
     demo.rider_count = 0;
+    demo_play_refused();
   }
   return folder;
 }

@@ -339,12 +339,18 @@ void config_read() {
 
 void config_write() {
   Stream* stream = stream_open("@config.tmp", "wb");
-  if (!stream) return;
+  if (!stream) {
+    console_print("Settings not saved");
+    return;
+  }
   int ok = config_write_stream(stream);
   ok &= stream_flush(stream) == 0;
-  stream_close(stream);
+  ok &= stream_close(stream) == 0;
   // Only a whole file replaces the old one; otherwise the old one stays.
-  if (!ok || !file_replace("@config.tmp", "@config")) file_remove("@config.tmp");
+  if (!ok || !file_replace("@config.tmp", "@config")) {
+    file_remove("@config.tmp");
+    console_print("Settings not saved");
+  }
 }
 
 namespace {

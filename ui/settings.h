@@ -133,7 +133,8 @@ int config_write_stream(Stream* stream);
 // "@config": read at start-up (a missing file keeps every default); written
 // at shut-down into "@config.tmp", which replaces "@config" only once all of
 // it was written and flushed. On any failure the old file stays and the
-// temporary one is removed. Failures are not reported.
+// temporary one is removed, and "Settings not saved" goes to the console
+// and the log.
 void config_read();
 void config_write();
 

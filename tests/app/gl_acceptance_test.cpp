@@ -204,13 +204,36 @@ TEST_P(AcceptanceTest, AWindowedStartWritesANewSettingsFile) {
   ASSERT_EQ(stat(config_path.c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);  // a new file put in place, not the old one rewritten
 
-  // With a folder in the way of the temporary file the old settings stay.
+  // With a folder in the way of the temporary file the old settings stay,
+  // and the log says they were not saved.
   std::filesystem::create_directory(game.velmora_home + "config.tmp");
   game.start({"--track", "quarnridge", "--width", "640"}, GetParam());
   ASSERT_TRUE(game.wait_for("] GL_EXTENSIONS: ")) << game.log();
   kill(game.child, SIGTERM);
   EXPECT_EQ(game.wait_exit(&seconds), 0);
   EXPECT_EQ(file_read_all(config_path), config);
+  EXPECT_NE(game.log().find("] Settings not saved\n"), std::string::npos) << game.log();
+}
+
+// A demo named on the command line that cannot be played says so, and the
+// game runs on without it: a file that is not there, a torn header.
+TEST(PlayAcceptanceTest, ADemoThatCannotBePlayedSaysSoAndTheGameRunsOn) {
+  Game game;
+  std::string torn = game.velmora_home + "torn.vldemo";
+  ASSERT_TRUE(file_write_all(torn, "VL06 1 0"));
+  for (const std::string& demo : {std::string("/nonexistent/x.vldemo"), torn}) {
+    game.start({demo, "--nosound"}, false);
+    ASSERT_TRUE(game.wait_for("] GL_EXTENSIONS: ")) << game.log();
+    usleep(500000);
+    ASSERT_TRUE(game.running()) << game.log();
+    kill(game.child, SIGTERM);
+    double seconds;
+    EXPECT_EQ(game.wait_exit(&seconds), 0);
+    std::string log = game.log();
+    size_t said = log.find("] Can't play demo " + demo + "\n");
+    EXPECT_NE(said, std::string::npos) << log;
+    EXPECT_EQ(log.find("Can't play demo", said + 3), std::string::npos) << "said once: " << log;
+  }
 }
 
 // The whole settings file as start-up leaves it with no file of its own:

@@ -3,12 +3,14 @@
 #include "race/demo.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "files/paths.h"
 #include "files/stream.h"
+#include "files/util.h"
 #include "race/history.h"
 #include "race/race_fixture.h"
 #include "net/client.h"
@@ -212,10 +214,38 @@ TEST_F(DemoWriteTest, AFailedWriteEndsTheRecording) {
   demo.write = full;
   demo.record_count = 1;
   demo.record_slots[0] = 0;
+  int mark = console_ring.next;
   demo_write_block(1);
   EXPECT_EQ(demo.write, nullptr);
   demo_write_block(1);  // and stays off
   EXPECT_EQ(demo.write, nullptr);
+  ASSERT_EQ(console_ring.next, mark + 1);
+  EXPECT_STREQ(console_ring.lines[mark], "Can't record demo demos/default.vldemo");
+}
+
+// A recording asked for that cannot be made says so, once: the file's place
+// is a folder, or the disk is full when the header goes out.
+TEST_F(DemoWriteTest, ARecordingThatCannotBeMadeSaysSo) {
+  for (bool full_disk : {false, true}) {
+    std::filesystem::create_directories(demos);
+    if (full_disk) ASSERT_EQ(symlink("/dev/full", (demos + "default.vldemo").c_str()), 0);
+    else std::filesystem::create_directories(demos + "default.vldemo");
+    int mark = console_ring.next;
+    demo_write_open();
+    EXPECT_EQ(demo.write, nullptr);
+    ASSERT_EQ(console_ring.next, mark + 1) << full_disk;
+    EXPECT_STREQ(console_ring.lines[mark], "Can't record demo demos/default.vldemo");
+    std::filesystem::remove(demos + "default.vldemo");
+  }
+  // The time trial's own lap recording only logs it.
+  race_state.time_trial = 1;
+  std::string lap = std::string(search_folder(0)) + "quarnridge/lastlap.vldemo";
+  std::filesystem::create_directories(lap);
+  int mark = console_ring.next;
+  demo_write_open();
+  EXPECT_EQ(demo.write, nullptr);
+  EXPECT_EQ(console_ring.next, mark);
+  std::filesystem::remove_all(std::string(search_folder(0)) + "quarnridge");
 }
 
 TEST_F(DemoWriteTest, ChatLinesGoIntoTheChainAsTextBlocks) {

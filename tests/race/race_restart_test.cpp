@@ -248,4 +248,35 @@ TEST_F(RaceRestart, ADemoOfAnUnknownTrackIsRefused) {
   EXPECT_NE(log_text().find("Demo track 'somewhere' is not installed: the demo is not played\n"), std::string::npos);
 }
 
+// A demo chosen for playback that cannot be played says so once, and the
+// race goes on without it: a file that is not there, a torn header, a track
+// the game does not have.
+TEST_F(RaceRestart, ADemoThatCannotBePlayedSaysSo) {
+  std::filesystem::create_directories(home + "demos");
+  std::string rider = "crf450(2013)||||\n1\nAnn\n\n";
+  file_write_all(home + "demos/torn.vldemo", "VL06 1 0 2");
+  file_write_all(home + "demos/elsewhere.vldemo", "VL06 1 0 2 1792\nsomewhere\n" + rider);
+  const struct {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"/nonexistent/x.vldemo", "Can't play demo /nonexistent/x.vldemo"},
+      {"@demos/torn.vldemo", "Can't play demo demos/torn.vldemo"},
+      {"@demos/elsewhere.vldemo", "Can't play demo demos/elsewhere.vldemo"},
+  };
+  for (const auto& c : cases) {
+    app_state.demo_path = c.path;
+    int lineup[RACE_SLOTS] = {};
+    int mark = console_ring.next;
+    EXPECT_EQ(race_restart(lineup, 1, 0, 0, 10, 0), 1) << c.path;
+    app_state.demo_path = nullptr;
+    std::vector<std::string> lines;
+    for (int i = mark; i != console_ring.next; i = (i + 1) % CONSOLE_LINES)
+      if (strncmp(console_ring.lines[i], "Can't", 5) == 0) lines.push_back(console_ring.lines[i]);
+    EXPECT_EQ(lines, std::vector<std::string>{c.message});
+    EXPECT_STREQ(track.folder_name, "flatloop") << "the chosen track instead";
+    EXPECT_EQ(demo.read, nullptr);
+  }
+}
+
 }  // namespace

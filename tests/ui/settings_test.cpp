@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "files/util.h"
 #include "settings_fixture.h"
 #include "ui/bindings.h"
 #include "ui/graphics_presets.h"
@@ -158,10 +159,14 @@ TEST_F(SettingsTest, TheFileIsWrittenWholeOrNotAtAll) {
   ASSERT_EQ(stat(config_path.c_str(), &before), 0);
 
   // A folder where the temporary file goes: nothing can be written.
+  // Each failure says so once on the console (and in the log).
   std::string temp = config_path + ".tmp";
   std::filesystem::create_directory(temp);
+  console_clear();
   config_write();
   EXPECT_EQ(file_read_all(config_path), "fov=20\n");
+  EXPECT_EQ(console_ring.next, 1);
+  EXPECT_STREQ(console_ring.lines[0], "Settings not saved");
   std::filesystem::remove(temp);
 
   // A disk that is full: every byte is refused when it is flushed, and the
@@ -170,9 +175,12 @@ TEST_F(SettingsTest, TheFileIsWrittenWholeOrNotAtAll) {
   config_write();
   EXPECT_EQ(file_read_all(config_path), "fov=20\n");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
+  EXPECT_EQ(console_ring.next, 2);
+  EXPECT_STREQ(console_ring.lines[1], "Settings not saved");
 
-  // A whole file replaces the old one by a rename.
+  // A whole file replaces the old one by a rename, without a word.
   config_write();
+  EXPECT_EQ(console_ring.next, 2);
   EXPECT_EQ(file_read_all(config_path), written());
   EXPECT_FALSE(std::filesystem::exists(temp));
   struct stat after;
