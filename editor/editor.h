@@ -17,5 +17,6 @@ void editor_track_free();
 int editor_key(ZentEventCode code, int pressed);
 // Once per physics step in the editor view.
 void editor_step();
-// One frame of the editor view.
+// One frame of the editor view. It leaves the frame's projection and the
+// GL state as the world frame does, for the menus drawn over it.
 void editor_draw();

@@ -446,6 +446,15 @@ void editor_draw() {
   EditorState& e = editor_state;
   Terrain* t = e.terrain;
   if (!t) return;
+  // The menus, the HUD and the console are drawn over this frame with the
+  // frame's own projection, and with the rest of the state as the world
+  // frame leaves it: the projection (which the ground texture scheduler
+  // may change too) and face culling are put back at the end, and the
+  // depth test passes everything.
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  GLboolean culling = glIsEnabled(GL_CULL_FACE);
   float cursor[2];
   editor_cursor_world(cursor);
   t->camera_position[0] = cursor[0];
@@ -495,6 +504,11 @@ void editor_draw() {
   overlay_draw(cursor);
   glDisable(GL_DEPTH_TEST);
   side_panel_draw(editor_draw_tile_preview);
+  glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
+  if (culling) glEnable(GL_CULL_FACE);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
 }

@@ -2,7 +2,8 @@
 // tool saved under build/render_frames/ (and $VELMORA_SHOT_DIR) for looking
 // at, and a few pixels checked where they are robust: the ground spanning
 // the window's height at Zoom 0, the selected gate in white, a gradient
-// that is not selected drawn faint.
+// that is not selected drawn faint. The menus drawn over the editor look as
+// over a race, and the frame leaves the GL state as the world frame does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,15 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/gradients.h"
 #include "editor/tool_settings.h"
 #include "platform/events.h"
 #include "race/track.h"
+#include "render/cameras.h"
+#include "render/world.h"
 #include "tests/render/scene_fixture.h"
 #include "terrain/terrain.h"
 #include "ui/fonts.h"
+#include "ui/menu_state.h"
+#include "ui/menus.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -147,6 +154,137 @@ TEST_F(EditorDraw, AGradientNotSelectedIsFaintInPlacement) {
   to_window(editor_state.centre_x + 100, g[1].z0, &x, &y);
   extremes(px, x, y, &lo, &hi);
   EXPECT_GT(hi, 250);
+}
+
+// The GL state that the drawing after a view relies on without setting it
+// itself: what is enabled, the depth function, the program, the texture
+// units, the client arrays and the matrices. (The 2D layers bind their own
+// textures and choose their own blending.)
+std::vector<std::pair<std::string, std::vector<float>>> gl_state() {
+  std::vector<std::pair<std::string, std::vector<float>>> out;
+  auto enabled = [&](const char* name, GLenum cap) { out.push_back({name, {float(glIsEnabled(cap))}}); };
+  auto integers = [&](const char* name, GLenum what, int n) {
+    GLint v[16] = {};
+    glGetIntegerv(what, v);
+    out.push_back({name, std::vector<float>(v, v + n)});
+  };
+  auto floats = [&](const char* name, GLenum what, int n) {
+    GLfloat v[16] = {};
+    glGetFloatv(what, v);
+    out.push_back({name, std::vector<float>(v, v + n)});
+  };
+  enabled("depth test", GL_DEPTH_TEST);
+  integers("depth function", GL_DEPTH_FUNC, 1);
+  integers("depth writes", GL_DEPTH_WRITEMASK, 1);
+  enabled("blending", GL_BLEND);
+  enabled("alpha test", GL_ALPHA_TEST);
+  enabled("lighting", GL_LIGHTING);
+  enabled("fog", GL_FOG);
+  enabled("culling", GL_CULL_FACE);
+  enabled("scissor", GL_SCISSOR_TEST);
+  integers("program", GL_CURRENT_PROGRAM, 1);
+  integers("active texture unit", GL_ACTIVE_TEXTURE, 1);
+  integers("client texture unit", GL_CLIENT_ACTIVE_TEXTURE, 1);
+  for (int unit = 0; unit < gl_caps.texture_units && unit < 4; unit++) {
+    if (gl_procs.glActiveTextureARB) gl_procs.glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+    std::string u = " of unit " + std::to_string(unit);
+    enabled(("texturing" + u).c_str(), GL_TEXTURE_2D);
+    GLint env = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    out.push_back({"texture environment" + u, {float(env)}});
+  }
+  if (gl_procs.glActiveTextureARB) gl_procs.glActiveTextureARB(GL_TEXTURE0_ARB);
+  enabled("vertex array", GL_VERTEX_ARRAY);
+  enabled("colour array", GL_COLOR_ARRAY);
+  enabled("normal array", GL_NORMAL_ARRAY);
+  enabled("texture coordinate array", GL_TEXTURE_COORD_ARRAY);
+  integers("matrix mode", GL_MATRIX_MODE, 1);
+  floats("projection", GL_PROJECTION_MATRIX, 16);
+  floats("model-view", GL_MODELVIEW_MATRIX, 16);
+  integers("viewport", GL_VIEWPORT, 4);
+  return out;
+}
+
+// The editor and a race frame from above the start gate, with the shader
+// programs, then the same menus over each.
+struct EditorMenus : EditorDraw {
+  EditorMenus() { programs = true; }
+  void SetUp() override {
+    EditorDraw::SetUp();
+    if (HasFatalFailure()) return;
+    main_loop.app_time = 20;  // past the main menu's notice
+    menu_state = MenuState();
+  }
+  void TearDown() override {
+    menu_state = MenuState();
+    main_loop.app_time = 0;
+    EditorDraw::TearDown();
+  }
+  void race_frame() {
+    float eye[3] = {track.timing_gates[0].x, 40, track.timing_gates[0].z + 60};
+    float target[3] = {track.timing_gates[0].x, 0, track.timing_gates[0].z};
+    float R[9];
+    camera_look_at(eye, target, R);
+    projection_setup(float(width), float(height), float(fov_slider.value));
+    world_draw(eye, R, float(fov_slider.value), -1);
+  }
+  void editor_frame() {
+    projection_setup(float(width), float(height), float(fov_slider.value));
+    editor_draw();
+  }
+};
+
+TEST_F(EditorMenus, TheFrameLeavesTheStateAsTheWorldFrameDoes) {
+  ASSERT_GT(track.timing_gate_count, 0);
+  race_frame();
+  race_frame();
+  auto race = gl_state();
+  for (int mode : {int(MODE_RAISE), int(MODE_STATUES), int(MODE_DECALS), int(MODE_TIMING_GATE)}) {
+    race_frame();
+    editor_state.mode = mode;
+    editor_frame();
+    auto editor = gl_state();
+    ASSERT_EQ(editor.size(), race.size());
+    for (size_t k = 0; k < race.size(); k++)
+      EXPECT_EQ(editor[k].second, race[k].second) << editor[k].first << " in mode " << mode;
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The focused row of the main menu as over a race: its box lets 0.2 of the
+// dimmed frame through, the frame half of the background, so its pixels
+// differ by a tenth of the background at most. The exit screen's white
+// lines lie on the same pixels, but for a few on the glyphs' edges.
+TEST_F(EditorMenus, TheMenusLookAsOverARace) {
+  ASSERT_GT(track.timing_gate_count, 0);
+  for (int id : {int(MENU_MAIN), int(MENU_EXIT)}) {
+    menu_state = {id, 0, 0};
+    race_frame();
+    menu_draw();
+    std::vector<uint8_t> over_race = save(("editor_menu" + std::to_string(id) + "_race.png").c_str());
+    editor_frame();
+    menu_draw();
+    std::vector<uint8_t> over_editor = save(("editor_menu" + std::to_string(id) + "_editor.png").c_str());
+    ScreenRect area = {0, height / 3, width, height * 2 / 3};
+    if (id == MENU_MAIN) area = *menu_screen_rects(menu_screen_current())[0];
+    int worst = 0, white = 0, white_apart = 0, dark = 0;
+    for (int y = area.y0; y < area.y1; y++)
+      for (int x = area.x0; x < area.x1; x++) {
+        const uint8_t *a = pixel(over_race, x, y), *b = pixel(over_editor, x, y);
+        for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs(a[c] - b[c]));
+        bool white_a = a[0] > 230 && a[1] > 230 && a[2] > 230, white_b = b[0] > 230 && b[1] > 230 && b[2] > 230;
+        white += white_b;
+        white_apart += white_a != white_b;
+        dark += b[0] < 40 && b[1] < 40 && b[2] < 40;
+      }
+    if (id == MENU_MAIN) {
+      EXPECT_LE(worst, 28);
+      EXPECT_GT(dark, 10) << "the caption in black";
+    } else {
+      EXPECT_GT(white, 500) << "the exit screen's lines";
+      EXPECT_LE(white_apart, white / 50) << "only the glyphs' edges show the background";
+    }
+  }
 }
 
 }  // namespace
