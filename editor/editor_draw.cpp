@@ -333,7 +333,7 @@ void billboards_draw(float s) {
   const Billboard* all = (const Billboard*)track.billboards.items;
   int chosen = editor_state.template_billboard;
   for (int i = track.first_file_billboard; i < track.billboards.count; i++) billboard_symbol(all[i], s, false);
-  if (chosen >= track.first_file_billboard && chosen < track.billboards.count) billboard_symbol(all[chosen], s, true);
+  if (editor_billboard_editable(chosen)) billboard_symbol(all[chosen], s, true);
 }
 
 void statue_arrows(float s) {

@@ -61,10 +61,6 @@ void status_pressed(ZentEventCode code) {
 
 Billboard* billboards() { return (Billboard*)track.billboards.items; }
 
-// A billboard index the tools may copy from: a track billboard, not one of
-// the roost particles'.
-int billboard_usable(int i) { return i >= PARTICLE_BILLBOARDS && i < track.billboards.count; }
-
 // A copy of the template standing at the cursor, which becomes the last one
 // placed.
 void billboard_copy_at(const float c[2]) {
@@ -321,7 +317,7 @@ void billboard_template_pick() {
   double r = editor_pick_radius();
   int n = track.billboards.count;
   int found = n > 0 ? cycle_find(template_start(), n, [&](int i) {
-    return i >= PARTICLE_BILLBOARDS && distance_2d(billboards()[i].x, billboards()[i].z, c[0], c[1]) < r;
+    return editor_billboard_editable(i) && distance_2d(billboards()[i].x, billboards()[i].z, c[0], c[1]) < r;
   })
                     : -1;
   if (found >= 0) {
@@ -330,12 +326,12 @@ void billboard_template_pick() {
     billboard_height_slider.value = billboards()[found].y_offset;
     return;
   }
-  if (billboard_usable(e.template_billboard)) billboard_copy_at(c);
+  if (editor_billboard_editable(e.template_billboard)) billboard_copy_at(c);
 }
 
 void billboard_paint_step() {
   EditorState& e = editor_state;
-  if (!billboard_usable(e.template_billboard) || !billboard_usable(e.last_billboard)) return;
+  if (!editor_billboard_editable(e.template_billboard) || !editor_billboard_editable(e.last_billboard)) return;
   float c[2];
   editor_cursor_world(c);
   const Billboard& last = billboards()[e.last_billboard];
@@ -353,10 +349,8 @@ void billboard_delete() {
   double r = editor_pick_radius();
   int n = track.billboards.count;
   if (n == 0) return;
-  // Only the billboards of the track's own file: the flaggers' belong to the
-  // flaggers file, which the editor does not write.
   int found = cycle_find(template_start(), n, [&](int i) {
-    return i >= track.first_file_billboard && distance_2d(billboards()[i].x, billboards()[i].z, c[0], c[1]) < r;
+    return editor_billboard_editable(i) && distance_2d(billboards()[i].x, billboards()[i].z, c[0], c[1]) < r;
   });
   if (found < 0) return;
   editor_vector_remove(&track.billboards, found);

@@ -11,6 +11,7 @@
 #include "editor/tool_settings.h"
 #include "editor/undo.h"
 #include "files/util.h"
+#include "race/track.h"
 #include "terrain/terrain.h"
 #include "ui/widgets.h"
 
@@ -64,6 +65,8 @@ float editor_pick_radius() { return editor_symbol_scale() / 2; }
 float editor_brush_radius() { return (float)editor_radius_slider.value * editor_feet_per_pixel(); }
 
 float editor_brush_inner_radius() { return editor_brush_radius() * (float)editor_focus_slider.value; }
+
+int editor_billboard_editable(int i) { return i >= track.first_file_billboard && i < track.billboards.count; }
 
 void editor_status_set(const char* text) { editor_state.status = text; }
 

@@ -119,6 +119,11 @@ float editor_pick_radius();
 float editor_brush_radius();
 float editor_brush_inner_radius();
 
+// A billboard of the track's own file, the only ones the Billboards tool
+// picks, copies, edits and deletes: the roost particles' and the flaggers'
+// billboards at the head of the list are neither drawn there nor saved.
+int editor_billboard_editable(int index);
+
 void editor_status_set(const char* text);
 // The track changed, also since the last save.
 void editor_mark_modified();

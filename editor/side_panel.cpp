@@ -113,8 +113,7 @@ void readout_rowf(PanelPen* p, const char* format, A... args) {
 
 const Billboard* template_billboard() {
   int i = editor_state.template_billboard;
-  if (i < PARTICLE_BILLBOARDS || i >= track.billboards.count) return nullptr;
-  return &((const Billboard*)track.billboards.items)[i];
+  return editor_billboard_editable(i) ? &((const Billboard*)track.billboards.items)[i] : nullptr;
 }
 
 bool gate_valid(int g) { return g >= 0 && g < track.timing_gate_count; }

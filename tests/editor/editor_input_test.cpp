@@ -288,6 +288,41 @@ TEST_F(Billboards, TemplatesAreTrackBillboardsAndClicksElsewhereCopyThem) {
   EXPECT_EQ(editor_state.template_billboard, n + 1);
 }
 
+// A flagger's billboard lies between the particles' and the track file's:
+// it is never drawn as a symbol nor saved, so a click on it neither takes it
+// as the template nor paints from it.
+TEST_F(Billboards, AFlaggersBillboardIsNeitherPickedNorCopied) {
+  int flagger = billboard(120, 100, 1, 6, "flagger.png");
+  track.first_file_billboard = count();
+  int n = count();
+  click(120, 100);  // no template yet: nothing
+  EXPECT_EQ(editor_state.template_billboard, 0);
+  EXPECT_EQ(count(), n);
+  EXPECT_EQ(t()->modified, 0u);
+
+  int a = billboard(60, 60, 0.5f, 4);
+  click(60, 60);
+  ASSERT_EQ(editor_state.template_billboard, a);
+  click(120, 100);  // the flagger is passed over: a copy of the template stands there
+  EXPECT_EQ(editor_state.template_billboard, a);
+  ASSERT_EQ(count(), n + 2);
+  EXPECT_EQ(bb(n + 1).x, 120);
+  EXPECT_EQ(bb(n + 1).height, 4);
+
+  // A template or last-placed index naming the flagger is no template.
+  editor_state.template_billboard = flagger;
+  editor_state.last_billboard = -1;
+  click(30, 30);
+  editor_state.last_billboard = flagger;
+  aim(40, 30);
+  key(KEY_CLICK);
+  aim(50, 30);
+  steps(3);
+  key(KEY_CLICK, 0);
+  EXPECT_EQ(count(), n + 2);
+  EXPECT_EQ(bb(flagger).height, 6);
+}
+
 TEST_F(Billboards, PaintingLaysARowAtTheSpacing) {
   int a = billboard(200, 200, 0.5f, 4);  // spacing distance 0.5 x 4 x 1 = 2 ft
   click(200, 200);

@@ -146,6 +146,17 @@ TEST_F(SidePanel, ActionsOfTheToolsOwnItems) {
   key(KEY_RIGHT);
   EXPECT_EQ(bb(b).y_offset, 0.25f);
   EXPECT_EQ(bb(b).y, 10.25f);
+  // A flagger's billboard, before the track file's, is not the template's:
+  // "Height" leaves it as it stands and the track unchanged.
+  int flagger = track.first_file_billboard++;
+  float standing = bb(flagger).y_offset;
+  editor_state.template_billboard = flagger;
+  t()->modified = 0;
+  draw();
+  over(billboard_height_slider.rect);
+  key(KEY_RIGHT);
+  EXPECT_EQ(bb(flagger).y_offset, standing);
+  EXPECT_EQ(t()->modified, 0u);
 }
 
 TEST_F(SidePanel, SwitchPointsOverBothLapLists) {
