@@ -1,8 +1,9 @@
 // The editor's speed on the sample track, in a 1024 x 768 view at Zoom 1
 // with the default brush: one application of each brush and of Snap,
 // Smooth with running sums against the whole-disc sums, a snapshot push and
-// an undo against a plain copy of their bytes, and the whole-grid brush on
-// the largest ground with the undo ring's peak bytes.
+// an undo against a plain copy of their bytes, a stroke with its push on
+// grounds up to the largest, and the whole-grid brush on the largest ground
+// with the undo ring's peak bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -135,6 +136,37 @@ void BM_Undo(benchmark::State& state) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
 }
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+
+// One stroke of the default brush (a single application) and the push
+// that ends it, on a ground of n levels (range 0) with a normal map, in a
+// 1024 x 768 view at Zoom 1: what every stroke boundary costs, whatever
+// the ground's size. The counters are the ring's levels and the bytes it
+// held at most.
+void BM_StrokeAndPush(benchmark::State& state) {
+  int n = (int)state.range(0);
+  TerrainPtr ground = ground_make(n, 2, [](int c, int r) { return (float)((c * 7 + r * 3) % 17); });
+  Terrain* t = ground.get();
+  size_t s = samples(t);
+  t->dynamic_lighting = 1;
+  t->normal_map = (uint8_t*)calloc(s * 3, 1);
+  track.folder_name = string_intern("bench-stroke");
+  editor_track_load(t);
+  tool_settings_reset();
+  app_state.view_width = 1024;
+  app_state.view_height = 768;
+  pointer_x = 512;
+  pointer_y = 384;
+  editor_state.mode = MODE_RAISE;
+  for (auto _ : state) {
+    editor_state.stroke_x = editor_state.stroke_z = -1;
+    editor_brush_apply();
+    editor_undo_push_attempt();
+  }
+  state.counters["levels"] = editor_state.undo_ring.levels;
+  state.counters["ring_peak_MB"] = (double)editor_state.undo_ring.peak_bytes / 1e6;
+  editor_track_free();
+}
+BENCHMARK(BM_StrokeAndPush)->Arg(9)->Arg(11)->Arg(12)->Unit(benchmark::kMillisecond);
 
 // A plain copy of as many bytes as a push (range 0) or an undo (range 1)
 // moves, from the same places into the same places.
