@@ -1,16 +1,15 @@
 // The editor's speed on the sample track, in a 1024 x 768 view at Zoom 1
 // with the default brush: one application of each brush and of Snap,
-// Smooth with running sums against the whole-disc sums, a snapshot push and
-// an undo against a plain copy of their bytes, a stroke with its push on
-// grounds up to the largest, and the whole-grid brush on the largest ground
-// with the undo ring's peak bytes.
+// Smooth with running sums against the whole-disc sums, the push and the
+// undo of a stroke, a stroke with its push on grounds up to the largest,
+// and the whole-grid brush on the largest ground with the undo ring's peak
+// bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "app/app_state.h"
 #include "bench/bench_sample_track.h"
@@ -109,31 +108,40 @@ void BM_SmoothWholeDisc(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothWholeDisc)->Unit(benchmark::kMillisecond);
 
+// The push that ends a stroke of one application of the default brush,
+// and the undo of such a stroke, on the sample track; the bytes are those
+// the level keeps.
 void BM_UndoPush(benchmark::State& state) {
-  Terrain* t = editor_on_sample_track();
+  editor_on_sample_track();
+  editor_state.mode = MODE_RAISE;
+  size_t kept = 0;
   for (auto _ : state) {
-    editor_state.undo_pending = 1;
+    state.PauseTiming();
+    editor_state.stroke_x = editor_state.stroke_z = -1;
+    editor_brush_apply();
+    kept = editor_state.undo_ring.pending.bytes;
+    state.ResumeTiming();
     editor_undo_push();
   }
-  state.SetBytesProcessed((int64_t)state.iterations() *
-                          (int64_t)(editor_state.undo_ring.snapshot_bytes + samples(t) * sizeof(float)));
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kept);
 }
 BENCHMARK(BM_UndoPush)->Unit(benchmark::kMillisecond);
 
 void BM_Undo(benchmark::State& state) {
-  Terrain* t = editor_on_sample_track();
+  editor_on_sample_track();
+  editor_state.mode = MODE_RAISE;
+  size_t kept = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    editor_state.undo_pending = 1;
-    editor_undo_push();
-    editor_state.undo_pending = 1;
+    editor_undo_push_attempt();
+    editor_state.stroke_x = editor_state.stroke_z = -1;
+    editor_brush_apply();
+    kept = editor_state.undo_ring.pending.bytes;
     editor_undo_push();
     state.ResumeTiming();
     editor_undo();
   }
-  // The heights and the baseline, the shading and the normal map when there is one.
-  size_t bytes = samples(t) * (2 * sizeof(float) + 3 + (t->normal_map ? 3 : 0));
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kept);
 }
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
 
@@ -167,31 +175,6 @@ void BM_StrokeAndPush(benchmark::State& state) {
   editor_track_free();
 }
 BENCHMARK(BM_StrokeAndPush)->Arg(9)->Arg(11)->Arg(12)->Unit(benchmark::kMillisecond);
-
-// A plain copy of as many bytes as a push (range 0) or an undo (range 1)
-// moves, from the same places into the same places.
-void BM_CopyOfTheSameBytes(benchmark::State& state) {
-  Terrain* t = editor_on_sample_track();
-  size_t n = samples(t);
-  std::vector<float> heights(n), baseline(n);
-  std::vector<uint8_t> shading(n * 3), normals(t->normal_map ? n * 3 : 0);
-  for (auto _ : state) {
-    if (state.range(0) == 0) {
-      memcpy(baseline.data(), t->heights, n * sizeof(float));
-      memcpy(heights.data(), t->heights, n * sizeof(float));
-      memcpy(shading.data(), t->shading, n * 3);
-      if (t->normal_map) memcpy(normals.data(), t->normal_map, n * 3);
-    } else {
-      memcpy(t->heights, heights.data(), n * sizeof(float));
-      memcpy(editor_state.baseline, heights.data(), n * sizeof(float));
-      memcpy(t->shading, shading.data(), n * 3);
-      if (t->normal_map) memcpy(t->normal_map, normals.data(), n * 3);
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetLabel(state.range(0) == 0 ? "as a push" : "as an undo");
-}
-BENCHMARK(BM_CopyOfTheSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole-grid brush on the largest ground (n 12, 8193 samples a side) at
 // Zoom -3 and Radius 128, nine strokes, with the ring's peak bytes.

@@ -7,7 +7,7 @@
 #include "editor/editor_state.h"
 #include "editor/gradients.h"
 #include "editor/tool_settings.h"
-#include "terrain/deform.h"
+#include "editor/undo.h"
 #include "terrain/terrain.h"
 
 int brush_smooth_whole_disc = 0;
@@ -151,12 +151,10 @@ void stroke_paint(const Stroke& s, Target target) {
   t->max_height = high;
 }
 
-// What every application ends with.
-void application_finish(Terrain* t, int x0, int z0, int x1, int z1) {
-  editor_state.undo_pending = 1;
+// What every application ends with: the box kept for undo and relit.
+void application_finish(int x0, int z0, int x1, int z1) {
   editor_status_set("Update needed!");
-  terrain_reshade(t, x0, z0, x1, z1);
-  t->lod_changes++;
+  editor_ground_changed(x0, z0, x1, z1);
 }
 
 // Smooth's disc of baseline samples around (j, i): the half width of each
@@ -300,7 +298,7 @@ void editor_brush_apply() {
     }
     default: return;
   }
-  application_finish(t, x0, z0, x1, z1);
+  application_finish(x0, z0, x1, z1);
 }
 
 void editor_snap_apply() {
@@ -324,7 +322,7 @@ void editor_snap_apply() {
   for (int i = b; i <= b1; i++) {
     for (int j = a; j <= a1; j++) height_store(t, j, i, terrain_level_sample(t, level, j, i));
   }
-  application_finish(t, a - 1, b - 1, a1 + 1, b1 + 1);
+  application_finish(a - 1, b - 1, a1 + 1, b1 + 1);
 }
 
 void brushes_step() {

@@ -2,7 +2,7 @@
 // brushes), Snap, and the coarse-level samplers they read.
 //
 // Every brush measures from the editor's baseline, the heights of the last
-// snapshot push: a sample only ever moves farther from its baseline height,
+// undo push: a sample only ever moves farther from its baseline height,
 // so holding the button still does not add up until the next stroke. A
 // stroke paints capsules from the previous application point to the cursor,
 // with full strength inside the inner radius ("Focus") and a smooth falloff
@@ -11,7 +11,7 @@
 //
 // Applications are paced: a brush acts on every 32nd physics step of a
 // press (the first at once), Snap on every 16th. Only the touched box is
-// reshaded.
+// reshaded, and kept for undo (editor/undo.h).
 #pragma once
 
 struct Terrain;

@@ -7,7 +7,7 @@
 // '[' and ']' weaker and stronger; '1'..'9' the tools Smooth, Snap, the four
 // gradient brushes, Gradient Placement, Gradient Edit and Timing Gate; 'f'
 // flattens the selected gradient; 'l' fixes the start of the next stroke;
-// 's' saves; 'u' stores a snapshot; 'x' or DEL deletes under the cursor.
+// 's' saves; 'u' pushes an undo level; 'x' or DEL deletes under the cursor.
 // The arrow keys move the view by a quarter of its height.
 #pragma once
 

@@ -48,27 +48,42 @@ enum { PRESS_NONE = 0, PRESS_IN_VIEW = 1, PRESS_ON_PANEL = 0x10000 };
 
 enum { UNDO_RING_SIZE = 8 };
 
-// One whole snapshot of the ground, in one block: heights (S x S floats),
-// shading (S x S x 3 bytes) and, when the ground keeps one, the normal map
-// (S x S x 3 bytes). All null until a push first needs the slot.
-struct UndoEntry {
-  float* heights;
-  uint8_t* shading;
-  uint8_t* normals;
+// A box of samples, columns x0 <= x < x1 and rows z0 <= z < z1; all zero
+// (empty) for none.
+struct UndoBox {
+  int x0, z0, x1, z1;
 };
 
-// The undo ring: levels snapshots end at next - 1 (mod capacity). Whole
-// snapshots are large (7 or 10 bytes a sample), so the ring holds at most
-// as many as fit in undo_budget bytes, never fewer than one nor more than
-// eight, and its blocks are allocated only when a push needs them.
+// What one edit changed, as it was before the edit: the box of samples and,
+// in one block, its heights (row by row, floats), shading colours and, when
+// the ground keeps one, normal map (3 bytes a sample each). Samples in
+// relight were changed by something else than the editor (a race's ruts)
+// without their light being kept: they are lit again after the restore.
+struct UndoEntry {
+  UndoBox box;
+  UndoBox relight;
+  float* heights;  // null while nothing is held
+  uint8_t* shading;
+  uint8_t* normals;
+  size_t bytes;  // of the block
+};
+
+// The undo ring: levels stored grounds, the newest at next - 1 (mod 8).
+// entries[k] takes the ground stored at k back to the one before it, so the
+// oldest level's entry holds nothing. pending gathers the edit since the
+// last push, the samples' old bytes kept just before the edit first
+// changes them; the push makes it the newest level. When it cannot be kept
+// (lost) the push drops every level behind it.
 struct UndoRing {
   UndoEntry entries[UNDO_RING_SIZE];
   int next;
   int levels;
-  int capacity;
-  size_t snapshot_bytes;
-  size_t bytes;       // held by the blocks now
-  size_t peak_bytes;  // the most they held since set-up
+  UndoEntry pending;
+  int pending_lost;
+  int32_t ground_changes;  // the ground's lod_changes as the editor last left it
+  size_t sample_bytes;     // held per sample: 7, or 10 with a normal map
+  size_t bytes;            // held by the blocks now
+  size_t peak_bytes;       // the most they held since set-up, a growing block counted twice
 };
 
 struct EditorState {
@@ -127,7 +142,7 @@ int editor_billboard_editable(int index);
 void editor_status_set(const char* text);
 // The track changed, also since the last save.
 void editor_mark_modified();
-// Changes the tool; a different one first stores a pending snapshot.
+// Changes the tool; a different one first pushes a pending undo level.
 void editor_mode_set(int mode);
 
 // The editor's growable arrays keep their order: insertion and removal
