@@ -49,12 +49,24 @@ void entry_free(UndoEntry* entry) {
   *entry = {};
 }
 
-// The levels before the oldest are gone: the next one has nothing left to
-// go back to, and its bytes are given up.
-void oldest_drop() {
+// The level before the oldest is gone: the next one has nothing left to
+// go back to, and its bytes are given up. A block of the size wanted is
+// handed back instead of freed (one whole-ground edit after another).
+void* oldest_drop(size_t wanted) {
   UndoRing& r = ring();
   r.levels--;
-  entry_free(&r.entries[slot(r.next - r.levels)]);
+  UndoEntry* entry = &r.entries[slot(r.next - r.levels)];
+  void* block = entry->heights && entry->bytes == wanted ? entry->heights : nullptr;
+  if (block) entry->heights = nullptr;
+  entry_free(entry);
+  return block;
+}
+
+void* block_take(void* block, size_t bytes) {
+  UndoRing& r = ring();
+  r.peak_bytes = std::max(r.peak_bytes, r.bytes + bytes);
+  r.bytes += bytes;
+  return block;
 }
 
 // A block for the pending edit beside what the ring holds, within the
@@ -62,16 +74,16 @@ void oldest_drop() {
 // short. Null when even that leaves no room.
 void* block_claim(size_t bytes) {
   UndoRing& r = ring();
-  while (r.bytes + bytes > undo_budget && r.levels > 1) oldest_drop();
+  while (r.bytes + bytes > undo_budget && r.levels > 1) {
+    void* spare = oldest_drop(bytes);
+    if (spare && r.bytes + bytes <= undo_budget) return block_take(spare, bytes);
+    free(spare);
+  }
   if (r.bytes + bytes > undo_budget) return nullptr;
   for (;;) {
-    if (void* block = undo_allocate(bytes)) {
-      r.peak_bytes = std::max(r.peak_bytes, r.bytes + bytes);
-      r.bytes += bytes;
-      return block;
-    }
+    if (void* block = undo_allocate(bytes)) return block_take(block, bytes);
     if (r.levels <= 1) return nullptr;
-    oldest_drop();
+    if (void* spare = oldest_drop(bytes)) return block_take(spare, bytes);
   }
 }
 
