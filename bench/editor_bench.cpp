@@ -145,18 +145,13 @@ void BM_Undo(benchmark::State& state) {
 }
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
 
-// One stroke of the default brush (a single application) and the push
-// that ends it, on a ground of n levels (range 0) with a normal map, in a
-// 1024 x 768 view at Zoom 1: what every stroke boundary costs, whatever
-// the ground's size. The counters are the ring's levels and the bytes it
-// held at most.
-void BM_StrokeAndPush(benchmark::State& state) {
-  int n = (int)state.range(0);
-  TerrainPtr ground = ground_make(n, 2, [](int c, int r) { return (float)((c * 7 + r * 3) % 17); });
-  Terrain* t = ground.get();
-  size_t s = samples(t);
+// The editor on a ground of n levels with a normal map, in a 1024 x 768
+// view at Zoom 1 with the default Raise brush.
+Terrain* editor_on_ground(TerrainPtr* ground, int n) {
+  *ground = ground_make(n, 2, [](int c, int r) { return (float)((c * 7 + r * 3) % 17); });
+  Terrain* t = ground->get();
   t->dynamic_lighting = 1;
-  t->normal_map = (uint8_t*)calloc(s * 3, 1);
+  t->normal_map = (uint8_t*)calloc(samples(t) * 3, 1);
   track.folder_name = string_intern("bench-stroke");
   editor_track_load(t);
   tool_settings_reset();
@@ -165,6 +160,16 @@ void BM_StrokeAndPush(benchmark::State& state) {
   pointer_x = 512;
   pointer_y = 384;
   editor_state.mode = MODE_RAISE;
+  return t;
+}
+
+// One stroke of the default brush (a single application) and the push
+// that ends it, on a ground of n levels (range 0): what every stroke
+// boundary costs, whatever the ground's size; then the push alone. The
+// counters are the ring's levels and the bytes it held at most.
+void BM_StrokeAndPush(benchmark::State& state) {
+  TerrainPtr ground;
+  editor_on_ground(&ground, (int)state.range(0));
   for (auto _ : state) {
     editor_state.stroke_x = editor_state.stroke_z = -1;
     editor_brush_apply();
@@ -175,6 +180,21 @@ void BM_StrokeAndPush(benchmark::State& state) {
   editor_track_free();
 }
 BENCHMARK(BM_StrokeAndPush)->Arg(9)->Arg(11)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_PushAfterStroke(benchmark::State& state) {
+  TerrainPtr ground;
+  editor_on_ground(&ground, (int)state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    editor_state.stroke_x = editor_state.stroke_z = -1;
+    editor_brush_apply();
+    state.ResumeTiming();
+    editor_undo_push_attempt();
+  }
+  state.counters["levels"] = editor_state.undo_ring.levels;
+  editor_track_free();
+}
+BENCHMARK(BM_PushAfterStroke)->Arg(9)->Arg(11)->Arg(12)->Unit(benchmark::kMillisecond);
 
 // The whole-grid brush on the largest ground (n 12, 8193 samples a side) at
 // Zoom -3 and Radius 128, nine strokes, with the ring's peak bytes.
