@@ -30,6 +30,15 @@
 
 namespace {
 
+// The default tools in a 1024 x 768 view, the pointer in its middle.
+void editor_view_reset() {
+  tool_settings_reset();
+  app_state.view_width = 1024;
+  app_state.view_height = 768;
+  pointer_x = 512;
+  pointer_y = 384;
+}
+
 // The editor set up on the sample track with the default tools, the pointer
 // in the middle of the view and a shaped gradient selected.
 Terrain* editor_on_sample_track() {
@@ -38,11 +47,7 @@ Terrain* editor_on_sample_track() {
     track.folder_name = string_intern("quarnridge");
     editor_track_load(t);
   }
-  tool_settings_reset();
-  app_state.view_width = 1024;
-  app_state.view_height = 768;
-  pointer_x = 512;
-  pointer_y = 384;
+  editor_view_reset();
   editor_state.centre_x = editor_state.centre_z = t->world_size / 2;
   if (!gradient_selected()) {
     gradient_new();
@@ -154,11 +159,7 @@ Terrain* editor_on_ground(TerrainPtr* ground, int n) {
   t->normal_map = (uint8_t*)calloc(samples(t) * 3, 1);
   track.folder_name = string_intern("bench-stroke");
   editor_track_load(t);
-  tool_settings_reset();
-  app_state.view_width = 1024;
-  app_state.view_height = 768;
-  pointer_x = 512;
-  pointer_y = 384;
+  editor_view_reset();
   editor_state.mode = MODE_RAISE;
   return t;
 }
@@ -205,14 +206,10 @@ void BM_WholeGridStrokeLargestGround(benchmark::State& state) {
   Terrain* t = ground.get();
   track.folder_name = string_intern("bench-largest");
   editor_track_load(t);
-  tool_settings_reset();
+  editor_view_reset();
   editor_zoom_slider.value = -3;
   editor_radius_slider.value = 128;
   editor_strength_slider.value = 0;
-  app_state.view_width = 1024;
-  app_state.view_height = 768;
-  pointer_x = 512;
-  pointer_y = 384;
   editor_state.mode = MODE_RAISE;
   int strokes = 0;
   for (auto _ : state) {

@@ -161,47 +161,38 @@ TEST_F(EditorDraw, AGradientNotSelectedIsFaintInPlacement) {
 // units, the client arrays and the matrices. (The 2D layers bind their own
 // textures and choose their own blending.)
 std::vector<std::pair<std::string, std::vector<float>>> gl_state() {
+  static const struct {
+    const char* name;
+    GLenum cap;
+  } ENABLED[] = {{"depth test", GL_DEPTH_TEST}, {"blending", GL_BLEND},        {"alpha test", GL_ALPHA_TEST},
+                 {"lighting", GL_LIGHTING},     {"fog", GL_FOG},               {"culling", GL_CULL_FACE},
+                 {"scissor", GL_SCISSOR_TEST},  {"vertex array", GL_VERTEX_ARRAY}, {"colour array", GL_COLOR_ARRAY},
+                 {"normal array", GL_NORMAL_ARRAY}, {"texture coordinate array", GL_TEXTURE_COORD_ARRAY}};
+  static const struct {
+    const char* name;
+    GLenum what;
+    int count;
+  } VALUES[] = {{"depth function", GL_DEPTH_FUNC, 1},     {"depth writes", GL_DEPTH_WRITEMASK, 1},
+                {"program", GL_CURRENT_PROGRAM, 1},       {"active texture unit", GL_ACTIVE_TEXTURE, 1},
+                {"client texture unit", GL_CLIENT_ACTIVE_TEXTURE, 1}, {"matrix mode", GL_MATRIX_MODE, 1},
+                {"projection", GL_PROJECTION_MATRIX, 16}, {"model-view", GL_MODELVIEW_MATRIX, 16},
+                {"viewport", GL_VIEWPORT, 4}};
   std::vector<std::pair<std::string, std::vector<float>>> out;
-  auto enabled = [&](const char* name, GLenum cap) { out.push_back({name, {float(glIsEnabled(cap))}}); };
-  auto integers = [&](const char* name, GLenum what, int n) {
-    GLint v[16] = {};
-    glGetIntegerv(what, v);
-    out.push_back({name, std::vector<float>(v, v + n)});
-  };
-  auto floats = [&](const char* name, GLenum what, int n) {
-    GLfloat v[16] = {};
-    glGetFloatv(what, v);
-    out.push_back({name, std::vector<float>(v, v + n)});
-  };
-  enabled("depth test", GL_DEPTH_TEST);
-  integers("depth function", GL_DEPTH_FUNC, 1);
-  integers("depth writes", GL_DEPTH_WRITEMASK, 1);
-  enabled("blending", GL_BLEND);
-  enabled("alpha test", GL_ALPHA_TEST);
-  enabled("lighting", GL_LIGHTING);
-  enabled("fog", GL_FOG);
-  enabled("culling", GL_CULL_FACE);
-  enabled("scissor", GL_SCISSOR_TEST);
-  integers("program", GL_CURRENT_PROGRAM, 1);
-  integers("active texture unit", GL_ACTIVE_TEXTURE, 1);
-  integers("client texture unit", GL_CLIENT_ACTIVE_TEXTURE, 1);
+  for (const auto& e : ENABLED) out.push_back({e.name, {float(glIsEnabled(e.cap))}});
+  for (const auto& v : VALUES) {
+    GLfloat f[16] = {};
+    glGetFloatv(v.what, f);
+    out.push_back({v.name, std::vector<float>(f, f + v.count)});
+  }
   for (int unit = 0; unit < gl_caps.texture_units && unit < 4; unit++) {
     if (gl_procs.glActiveTextureARB) gl_procs.glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
-    std::string u = " of unit " + std::to_string(unit);
-    enabled(("texturing" + u).c_str(), GL_TEXTURE_2D);
     GLint env = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    std::string u = " of unit " + std::to_string(unit);
+    out.push_back({"texturing" + u, {float(glIsEnabled(GL_TEXTURE_2D))}});
     out.push_back({"texture environment" + u, {float(env)}});
   }
   if (gl_procs.glActiveTextureARB) gl_procs.glActiveTextureARB(GL_TEXTURE0_ARB);
-  enabled("vertex array", GL_VERTEX_ARRAY);
-  enabled("colour array", GL_COLOR_ARRAY);
-  enabled("normal array", GL_NORMAL_ARRAY);
-  enabled("texture coordinate array", GL_TEXTURE_COORD_ARRAY);
-  integers("matrix mode", GL_MATRIX_MODE, 1);
-  floats("projection", GL_PROJECTION_MATRIX, 16);
-  floats("model-view", GL_MODELVIEW_MATRIX, 16);
-  integers("viewport", GL_VIEWPORT, 4);
   return out;
 }
 
