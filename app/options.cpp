@@ -96,9 +96,10 @@ int erode(const char* value) {
   return OPTION_DONE;
 }
 
+// The ground's error budget is divided by it: only a positive number will do.
 int detail(const char* value) {
   float v;
-  if (!float_arg(value, &v)) return OPTION_BAD_ARG;
+  if (!float_arg(value, &v) || !(v > 0)) return OPTION_BAD_ARG;
   ground_detail.detail = v;
   return OPTION_DONE;
 }
