@@ -11,6 +11,12 @@
 // One tick of the race, in seconds.
 constexpr double TICK_SECONDS = 1.0 / 128;
 
+// The "--lock-fps" rates a display could show. Below one frame a second a
+// frame would wait seconds and run hundreds of ticks; far above the fastest
+// displays a frame would run no tick for thousands of frames.
+constexpr float LOCK_FPS_MIN = 1;
+constexpr float LOCK_FPS_MAX = 1000;
+
 // The bucket of the frame histogram for an elapsed time: the first k from 0
 // to 6 with elapsed < 2^k ticks, else 7.
 int frame_histogram_bucket(double elapsed);

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/detail.h"
+#include "app/frame_timing.h"
 #include "app/main_loop.h"
 #include "assets/model_draw.h"
 #include "assets/textures.h"
@@ -125,9 +126,11 @@ int lod_bias(const char* value) {
   return OPTION_DONE;
 }
 
+// 0 or less turns the lock off; otherwise a rate a display could show.
 int lock_fps(const char* value) {
   float v;
   if (!float_arg(value, &v)) return OPTION_BAD_ARG;
+  if (v > 0 && !(v >= LOCK_FPS_MIN && v <= LOCK_FPS_MAX)) return OPTION_BAD_ARG;
   frame_timing.lock_fps = v;
   return OPTION_DONE;
 }
