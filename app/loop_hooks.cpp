@@ -65,8 +65,18 @@ LoopHooks loop_hooks = loop_hooks_default();
 
 namespace {
 
-const LoopPlatform PLATFORM = {zent_time_now,   zent_sleep,       zent_next_event, zent_next_event_until, zent_axis_read,
-                               zent_axis_close, zent_frame_begin, zent_frame_end,  zent_audio_update};
+const LoopPlatform PLATFORM = {
+    .time_now = zent_time_now,
+    .sleep = zent_sleep,
+    .next_event = zent_next_event,
+    .next_event_until = zent_next_event_until,
+    .close_pending = zent_close_pending,
+    .axis_read = zent_axis_read,
+    .axis_close = zent_axis_close,
+    .frame_begin = zent_frame_begin,
+    .frame_end = zent_frame_end,
+    .audio_update = zent_audio_update,
+};
 
 }  // namespace
 

@@ -113,6 +113,7 @@ struct LoopPlatform {
   void (*sleep)(int seconds, int microseconds);
   int (*next_event)(ZentWindow* window, ZentEventCode* code, int* pressed);
   int (*next_event_until)(ZentWindow* window, ZentEventCode* code, int* pressed, int seconds, int microseconds);
+  int (*close_pending)(ZentWindow* window);
   int (*axis_read)(ZentAxis* axis);
   void (*axis_close)(ZentAxis* axis);
   ZentFrame* (*frame_begin)(ZentWindow* window);

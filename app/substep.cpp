@@ -345,8 +345,13 @@ void substeps_run() {
   FrameTiming& t = frame_timing;
   menu_state.changed = 0;
   main_loop.last_menu_seen = menu_state.id;
+  int ran = 0;
   while (t.step_clock < t.step_target) {
     t.step_clock += TICK_SECONDS;
     substep_run(t.step_clock >= t.step_target);
+    ran = 1;
   }
+  // Events are taken only by sub-steps; however slowly race time runs, a
+  // close request is still honoured in the frame it reached.
+  if (!ran && loop_platform.close_pending(main_loop.window)) app_state.quit_requested = 1;
 }

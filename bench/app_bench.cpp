@@ -37,6 +37,7 @@ int fake_time_now(int* seconds, int* microseconds) {
 void fake_sleep(int seconds, int microseconds) { fake_now_us += int64_t{seconds} * 1000000 + microseconds + 1; }
 int no_event(ZentWindow*, ZentEventCode*, int*) { return 0; }
 int no_event_until(ZentWindow*, ZentEventCode*, int*, int, int) { return 0; }
+int no_close(ZentWindow*) { return 0; }
 int axis_half(ZentAxis*) { return 16384; }
 void axis_close(ZentAxis*) {}
 ZentFrame* frame_begin(ZentWindow*) { return &fake_frame; }
@@ -45,8 +46,18 @@ int audio_update(ZentAudio*) { return 1; }
 
 void fake_platform() {
   app_records_reset();
-  loop_platform = {fake_time_now, fake_sleep, no_event,  no_event_until, axis_half,
-                   axis_close,    frame_begin, frame_end, audio_update};
+  loop_platform = {
+      .time_now = fake_time_now,
+      .sleep = fake_sleep,
+      .next_event = no_event,
+      .next_event_until = no_event_until,
+      .close_pending = no_close,
+      .axis_read = axis_half,
+      .axis_close = axis_close,
+      .frame_begin = frame_begin,
+      .frame_end = frame_end,
+      .audio_update = audio_update,
+  };
   loop_controls_reset();
   for (int i = 0; i < BINDING_COUNT; i++) key_bindings[i].key_code = 0x1001 + i;
   frame_timing_start();

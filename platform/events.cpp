@@ -160,6 +160,13 @@ int zent_event_ring_pop_until(ZentEventRing* ring, ZentEventCode* code, int* pre
   return zent_event_ring_pop(ring, code, pressed, seconds, microseconds);
 }
 
+int zent_event_ring_holds(const ZentEventRing* ring, ZentEventCode code) {
+  for (int i = 0; i < ring->count; i++) {
+    if ((ring->code_words[(ring->start + i) % ZENT_EVENT_RING_SIZE] & ~RELEASE_BIT) == code) return 1;
+  }
+  return 0;
+}
+
 void zent_event_push(ZentWindow* window, ZentEventCode code, int pressed, int seconds, int microseconds) {
   zent_mutex_lock(window->input_lock);
   zent_event_ring_push(&window->events, code, pressed, seconds, microseconds);
@@ -202,6 +209,14 @@ int zent_next_event_until(ZentWindow* window, ZentEventCode* code, int* pressed,
 
 int zent_next_event_timed(ZentWindow* window, ZentEventCode* code, int* pressed, int* seconds, int* microseconds) {
   return next_event(window, code, pressed, seconds, microseconds, false, 0, 0);
+}
+
+int zent_close_pending(ZentWindow* window) {
+  zent_pump_messages(window);
+  zent_mutex_lock(window->input_lock);
+  int pending = zent_event_ring_holds(&window->events, ZENT_EVENT_CLOSE);
+  zent_mutex_unlock(window->input_lock);
+  return pending;
 }
 
 void zent_message_time(int* seconds, int* microseconds) { split_ms(message_time_ms, seconds, microseconds); }

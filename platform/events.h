@@ -43,6 +43,9 @@ int zent_event_ring_pop(ZentEventRing* ring, ZentEventCode* code, int* pressed, 
 int zent_event_ring_pop_until(ZentEventRing* ring, ZentEventCode* code, int* pressed, int* seconds,
                               int* microseconds, int limit_seconds, int limit_microseconds);
 
+// 1 when an event with that code is queued; the ring is left as it is.
+int zent_event_ring_holds(const ZentEventRing* ring, ZentEventCode code);
+
 // Appends an event under the window's input lock.
 void zent_event_push(ZentWindow* window, ZentEventCode code, int pressed, int seconds, int microseconds);
 void zent_event_push_now(ZentWindow* window, ZentEventCode code, int pressed);
@@ -52,6 +55,12 @@ void zent_event_push_now(ZentWindow* window, ZentEventCode code, int pressed);
 int zent_next_event(ZentWindow* window, ZentEventCode* code, int* pressed);
 int zent_next_event_until(ZentWindow* window, ZentEventCode* code, int* pressed, int seconds, int microseconds);
 int zent_next_event_timed(ZentWindow* window, ZentEventCode* code, int* pressed, int* seconds, int* microseconds);
+
+// 1 when a close request (the close button, SIGINT or SIGTERM) is queued,
+// after the pending window messages were handled. Every event stays queued:
+// a frame that runs no physics sub-step takes no events, and still has to
+// hear the close.
+int zent_close_pending(ZentWindow* window);
 
 // Handles the pending window messages on the calling thread; with the
 // message thread ("threaded") it only yields the rest of the time slice.

@@ -272,6 +272,23 @@ TEST_F(SubstepTest, TheCloseEventAsksToQuitAndGoesNoFurther) {
   EXPECT_EQ(fake.count("menu_key " + std::to_string(ZENT_EVENT_CLOSE)), 0);
 }
 
+// However slowly race time runs (here a billion frames a second, set past
+// the option's check), a frame that runs no sub-step still hears the
+// close, and leaves the other events to the sub-steps.
+TEST_F(SubstepTest, AFrameWithoutSubStepsStillHearsTheClose) {
+  frame_timing.lock_fps = 1e9f;
+  frame(0.001);  // the first sub-step, which leads the step clock by a tick
+  int steps = fake.count("net_step");
+  press(BINDING_THROTTLE);
+  frame(0.001);
+  EXPECT_EQ(app_state.quit_requested, 0);
+  fake.event(ZENT_EVENT_CLOSE, 1);
+  frame(0.001);
+  EXPECT_EQ(fake.count("net_step"), steps) << "no sub-step ran";
+  EXPECT_EQ(app_state.quit_requested, 1);
+  EXPECT_EQ(fake.events.size(), 2u);
+}
+
 // Learning, as the controls menu starts it: the binding, the axis names
 // and the axes watched for it.
 struct LearningTest : SubstepTest {

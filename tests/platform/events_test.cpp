@@ -117,6 +117,23 @@ TEST(EventRing, PopUntilTakesOnlyEventsStampedNoLaterThanTheLimit) {
   }
 }
 
+TEST(EventRing, HoldsFindsACodeAnywhereAndTakesNothing) {
+  ZentEventRing ring = {};
+  EXPECT_FALSE(zent_event_ring_holds(&ring, 0xDEAD));
+  // Wrapped round the end of the ring, the close behind two keys.
+  ring.start = ZENT_EVENT_RING_SIZE - 1;
+  zent_event_ring_push(&ring, 0x101E, 1, 10, 0);
+  zent_event_ring_push(&ring, 0x101E, 0, 10, 1000);
+  EXPECT_FALSE(zent_event_ring_holds(&ring, 0xDEAD));
+  EXPECT_TRUE(zent_event_ring_holds(&ring, 0x101E)) << "a release is found by its code";
+  zent_event_ring_push(&ring, 0xDEAD, 1, 10, 2000);
+  EXPECT_TRUE(zent_event_ring_holds(&ring, 0xDEAD));
+  EXPECT_EQ(ring.count, 3);
+  std::vector<Stamped> left = drain(&ring);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left[2].code, 0xDEADu);
+}
+
 // A window record with just its input side, fed with made-up SDL events.
 struct Translation : ::testing::Test {
   ZentWindow window = {};

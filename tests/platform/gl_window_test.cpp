@@ -278,11 +278,17 @@ TEST_P(WindowTest, CloseButtonAndSignalsAskToClose) {
   ASSERT_TRUE(next_event(&code, &pressed));
   EXPECT_EQ(code, 0xDEADu);
   EXPECT_EQ(pressed, 1);
+  // A frame that runs no physics sub-step takes no events, yet asks whether
+  // a close is queued: a signal reaches that question too, behind a key,
+  // and every event stays queued for the sub-steps.
   for (int sig : {SIGINT, SIGTERM}) {
+    zent_event_push_now(window, 0x101E, 1);
+    EXPECT_FALSE(zent_close_pending(window));
     raise(sig);
-    code = 0;
-    ASSERT_TRUE(next_event(&code, &pressed)) << sig;
-    EXPECT_EQ(code, 0xDEADu);
+    bool heard = false;
+    for (int waited = 0; waited < 2000 && !heard; waited += 5, SDL_Delay(5)) heard = zent_close_pending(window);
+    EXPECT_TRUE(heard) << sig;
+    EXPECT_EQ(events_until_quiet(), (std::vector<std::pair<ZentEventCode, int>>{{0x101E, 1}, {0xDEAD, 1}})) << sig;
   }
   // The window stays until the game closes it.
   ZentFrame* frame = zent_frame_begin(window);

@@ -46,6 +46,13 @@ int fake_next_event_until(ZentWindow* window, ZentEventCode* code, int* pressed,
   return fake_next_event(window, code, pressed);
 }
 
+int fake_close_pending(ZentWindow*) {
+  for (const FakeEvent& event : fake_loop->events) {
+    if (event.code == ZENT_EVENT_CLOSE) return 1;
+  }
+  return 0;
+}
+
 int fake_axis_read(ZentAxis* axis) {
   auto found = fake_loop->axes.find(axis);
   return found == fake_loop->axes.end() ? 0 : found->second;
@@ -76,8 +83,18 @@ void note(const char* name) { fake_loop->calls.push_back(name); }
 
 void FakeLoop::install() {
   fake_loop = this;
-  loop_platform = {fake_time_now,    fake_sleep,     fake_next_event,  fake_next_event_until, fake_axis_read,
-                   fake_axis_close, fake_frame_begin, fake_frame_end, fake_audio_update};
+  loop_platform = {
+      .time_now = fake_time_now,
+      .sleep = fake_sleep,
+      .next_event = fake_next_event,
+      .next_event_until = fake_next_event_until,
+      .close_pending = fake_close_pending,
+      .axis_read = fake_axis_read,
+      .axis_close = fake_axis_close,
+      .frame_begin = fake_frame_begin,
+      .frame_end = fake_frame_end,
+      .audio_update = fake_audio_update,
+  };
 }
 
 void FakeLoop::event(ZentEventCode code, int pressed, double seconds_from_now) {
