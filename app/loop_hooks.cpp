@@ -72,6 +72,7 @@ const LoopPlatform PLATFORM = {
     .next_event_until = zent_next_event_until,
     .close_pending = zent_close_pending,
     .axis_read = zent_axis_read,
+    .axis_read_until = zent_axis_read_until,
     .axis_close = zent_axis_close,
     .frame_begin = zent_frame_begin,
     .frame_end = zent_frame_end,

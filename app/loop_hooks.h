@@ -115,6 +115,7 @@ struct LoopPlatform {
   int (*next_event_until)(ZentWindow* window, ZentEventCode* code, int* pressed, int seconds, int microseconds);
   int (*close_pending)(ZentWindow* window);
   int (*axis_read)(ZentAxis* axis);
+  int (*axis_read_until)(ZentAxis* axis, int seconds, int microseconds);
   void (*axis_close)(ZentAxis* axis);
   ZentFrame* (*frame_begin)(ZentWindow* window);
   int (*frame_end)(ZentWindow* window);

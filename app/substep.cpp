@@ -174,8 +174,13 @@ void substep_run(int last) {
     event_handle(code, pressed);
   }
   if (control_learning.binding) learning_axis_scan();
+  // An axis holds, like the events, what it was at the sub-step's instant;
+  // the last sub-step reads where it is now.
   for (AnalogControl* c = loop_controls; c->binding; c++) {
-    if (c->binding->axis) c->value = binding_axis_value(c->binding, loop_platform.axis_read(c->binding->axis));
+    ZentAxis* axis = c->binding->axis;
+    if (!axis) continue;
+    int raw = last ? loop_platform.axis_read(axis) : loop_platform.axis_read_until(axis, seconds, microseconds);
+    c->value = binding_axis_value(c->binding, raw);
   }
   for (const AnalogControl* c = loop_controls; c->binding; c++) control_vector[c->slot] += c->value * c->scale;
 

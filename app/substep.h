@@ -7,7 +7,8 @@
 //      the frame takes every pending event): the close request, the
 //      controls' keys, the binding being learned, Esc and the menus, then
 //      the fixed keys;
-//   4. the axes watched while learning, 5. the controls bound to axes,
+//   4. the axes watched while learning, 5. the controls bound to axes, as
+//      each axis stood at t (the last sub-step reads it as it is now),
 //   6. every control adds value x scale into its ControlVector slot;
 //   7. off-line, a menu over the local rider holds everything from here;
 //   8. the editor's step (off-line the race then waits);

@@ -39,6 +39,7 @@ int no_event(ZentWindow*, ZentEventCode*, int*) { return 0; }
 int no_event_until(ZentWindow*, ZentEventCode*, int*, int, int) { return 0; }
 int no_close(ZentWindow*) { return 0; }
 int axis_half(ZentAxis*) { return 16384; }
+int axis_half_until(ZentAxis*, int, int) { return 16384; }
 void axis_close(ZentAxis*) {}
 ZentFrame* frame_begin(ZentWindow*) { return &fake_frame; }
 int frame_end(ZentWindow*) { return 1; }
@@ -53,6 +54,7 @@ void fake_platform() {
       .next_event_until = no_event_until,
       .close_pending = no_close,
       .axis_read = axis_half,
+      .axis_read_until = axis_half_until,
       .axis_close = axis_close,
       .frame_begin = frame_begin,
       .frame_end = frame_end,

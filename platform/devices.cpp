@@ -40,7 +40,7 @@ ZentInputDevice* device_alloc() {
 
 char* device_name_storage(ZentInputDevice* device) { return reinterpret_cast<char*>(device + 1); }
 
-// Reports every button whose state differs from the stored one.
+// Reports a button whose state differs from the stored one, stamped now.
 void buttons_report(ZentInputDevice* device, int button, bool down) {
   if (button >= BUTTON_CODES) return;
   unsigned char state = down ? 1 : 0;
@@ -53,15 +53,14 @@ int device_watch(ZentInputDevice*) { return 1; }
 int device_open(ZentInputDevice*) { return 1; }
 void device_nothing(ZentInputDevice*) {}
 
-// Polls first, so that reading the axes also keeps the buttons current;
-// relative axes then start counting again.
+// The mouse polls first, so that reading the axes also keeps the buttons
+// current; its relative axes then start counting again.
 int device_read_axis(ZentInputDevice* device, int index) {
   device->ops->poll(device);
   int value = device->axis_values[index];
   if (device->relative) device->axis_values[index] = 0;
   return value;
 }
-
 
 // Gives back the joystick and the memory of a game device or the mouse.
 void device_release(ZentInputDevice* device) {
@@ -79,8 +78,51 @@ void device_free(ZentInputDevice* device) {
   device_release(device);
 }
 
-const ZentDeviceOps JOYSTICK_OPS = {device_watch, device_open, device_nothing,
-                                    device_read_axis, zent_dinput_poll, device_free};
+// Axis moves stamped no later than the limit (every move without one) reach
+// the axis values, in the order they came; the caller holds the input lock.
+void moves_apply(ZentInputDevice* device, const unsigned* limit_ms) {
+  while (device->move_count > 0) {
+    const ZentAxisMove& move = device->moves[device->move_start];
+    if (limit_ms && static_cast<int>(move.ms - *limit_ms) > 0) return;
+    device->axis_values[move.axis] = move.value;
+    device->move_start = (device->move_start + 1) % ZENT_AXIS_MOVES;
+    device->move_count--;
+  }
+}
+
+// A full store lets its oldest move act early rather than lose the newest.
+void move_add(ZentInputDevice* device, int axis, int value, unsigned ms) {
+  if (device->move_count == ZENT_AXIS_MOVES) {
+    const ZentAxisMove& oldest = device->moves[device->move_start];
+    device->axis_values[oldest.axis] = oldest.value;
+    device->move_start = (device->move_start + 1) % ZENT_AXIS_MOVES;
+    device->move_count--;
+  }
+  device->moves[(device->move_start + device->move_count) % ZENT_AXIS_MOVES] = {axis, value, ms};
+  device->move_count++;
+}
+
+// Gathers the joystick's changes, then reads the axis as it stood at the
+// limit (now, with every move, without one).
+int joystick_axis_at(ZentInputDevice* device, int index, const unsigned* limit_ms) {
+  device->ops->poll(device);
+  ZentMutex* lock = device->window->input_lock;
+  zent_mutex_lock(lock);
+  moves_apply(device, limit_ms);
+  int value = device->axis_values[index];
+  zent_mutex_unlock(lock);
+  return value;
+}
+
+int joystick_read_axis(ZentInputDevice* device, int index) { return joystick_axis_at(device, index, nullptr); }
+
+int joystick_read_axis_until(ZentInputDevice* device, int index, unsigned limit_ms) {
+  return joystick_axis_at(device, index, &limit_ms);
+}
+
+const ZentDeviceOps JOYSTICK_OPS = {device_watch,        device_open,      device_nothing,
+                                    joystick_read_axis,  zent_dinput_poll, device_free,
+                                    joystick_read_axis_until};
 
 // The mouse: x and y motion, and its buttons in the order left, right,
 // middle, then the side buttons.
@@ -97,8 +139,8 @@ void mouse_poll(ZentInputDevice* device) {
     buttons_report(device, i, (buttons & SDL_BUTTON(MOUSE_BUTTONS[i])) != 0);
 }
 
-const ZentDeviceOps MOUSE_OPS = {device_watch, device_open, device_nothing,
-                                 device_read_axis, mouse_poll, device_free};
+const ZentDeviceOps MOUSE_OPS = {device_watch, device_open, device_nothing, device_read_axis,
+                                 mouse_poll,   device_free, nullptr};
 
 // The pointer relative to the window's client area, also when it is outside
 // (negative left of and above the window).
@@ -111,8 +153,8 @@ int cursor_read_axis(ZentInputDevice* device, int index) {
 
 void cursor_free(ZentInputDevice* device) { free(device); }
 
-const ZentDeviceOps CURSOR_OPS = {device_watch, device_open, device_nothing,
-                                  cursor_read_axis, device_nothing, cursor_free};
+const ZentDeviceOps CURSOR_OPS = {device_watch,   device_open, device_nothing, cursor_read_axis,
+                                  device_nothing, cursor_free, nullptr};
 
 // The value and state arrays of a game device; false when memory runs out.
 bool device_arrays_alloc(ZentInputDevice* device) {
@@ -176,16 +218,56 @@ bool axis_name_parse(const char* name, char* device_name, int* index) {
 
 const char* const NO_AXIS_NAMES[] = {nullptr};
 
+// From now on the window hands the joysticks' SDL events over. The message
+// thread may be handling events already: the device list is whole first.
+void device_events_hand(ZentWindow* window) {
+  int (*handler)(ZentWindow*, const SDL_Event*) = zent_device_event;
+  __atomic_store_n(&window->device_event, handler, __ATOMIC_RELEASE);
+}
+
 }  // namespace
 
 void zent_dinput_poll(ZentInputDevice* device) {
+  // The message thread's event pump reads the joysticks every millisecond.
+  if (device->window->threaded) return;
   SDL_JoystickUpdate();
-  for (int i = 0; i < device->axis_count; i++) {
-    int value = SDL_JoystickGetAxis(device->joystick, i);
-    device->axis_values[i] = value < -AXIS_MAX ? -AXIS_MAX : value;
+  SDL_Event events[32];
+  int count;
+  while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_JOYBUTTONUP)) > 0) {
+    for (int i = 0; i < count; i++) zent_device_event(device->window, &events[i]);
   }
-  for (int i = 0; i < device->button_count; i++)
-    buttons_report(device, i, SDL_JoystickGetButton(device->joystick, i) != 0);
+}
+
+int zent_device_event(ZentWindow* window, const SDL_Event* event) {
+  SDL_JoystickID which;
+  if (event->type == SDL_JOYAXISMOTION)
+    which = event->jaxis.which;
+  else if (event->type == SDL_JOYBUTTONDOWN || event->type == SDL_JOYBUTTONUP)
+    which = event->jbutton.which;
+  else
+    return 0;
+  ZentInputDevice* device = window->devices;
+  while (device && !(device->joystick && device->instance == which)) device = device->next;
+  if (!device) return 1;
+  // SDL's time of the change, as keys are stamped: it acts on the physics
+  // sub-step during which it happened, not on the one that gathered it.
+  unsigned ms = zent_event_time_ms(window, event->common.timestamp);
+  zent_mutex_lock(window->input_lock);
+  if (event->type == SDL_JOYAXISMOTION) {
+    int value = event->jaxis.value < -AXIS_MAX ? -AXIS_MAX : event->jaxis.value;
+    if (event->jaxis.axis < device->axis_count) move_add(device, event->jaxis.axis, value, ms);
+  } else {
+    int button = event->jbutton.button;
+    unsigned char state = event->jbutton.state == SDL_PRESSED ? 1 : 0;
+    if (device->buttons_watched && button < device->button_count && button < BUTTON_CODES &&
+        device->button_states[button] != state) {
+      device->button_states[button] = state;
+      zent_event_ring_push(&window->events, static_cast<ZentEventCode>(device->id + button), state,
+                           static_cast<int>(ms / 1000), static_cast<int>(ms % 1000) * 1000);
+    }
+  }
+  zent_mutex_unlock(window->input_lock);
+  return 1;
 }
 
 int zent_dinput_device_add(ZentWindow* window, ZentVector* axis_names, int index) {
@@ -231,6 +313,12 @@ int zent_dinput_device_add(ZentWindow* window, ZentVector* axis_names, int index
     zent_log("Out of memory\n");
     device_release(device);
     return 1;
+  }
+  // SDL reports moves only: the axes start where the stick rests.
+  device->instance = SDL_JoystickInstanceID(device->joystick);
+  for (int i = 0; i < device->axis_count; i++) {
+    int value = SDL_JoystickGetAxis(device->joystick, i);
+    device->axis_values[i] = value < -AXIS_MAX ? -AXIS_MAX : value;
   }
   for (int i = 0; i < device->axis_count; i++) {
     char axis_name[256];
@@ -334,8 +422,9 @@ void zent_dinput_roll_call(ZentWindow* window, ZentVector* axis_names) {
     zent_log("Can't open direct input library\n");
     return;
   }
-  // Joysticks are read by polling; their SDL events would only fill the
-  // queue that the window drains.
+  // SDL's event pump reads the joysticks while their events are wanted: not
+  // while the roll call starts and stops SDL's joysticks here, which the
+  // message thread's pump must not meet.
   SDL_JoystickEventState(SDL_IGNORE);
   zent_log("DirectInput roll call...\n");
   int count = SDL_NumJoysticks();
@@ -345,6 +434,14 @@ void zent_dinput_roll_call(ZentWindow* window, ZentVector* axis_names) {
   if (!zent_option_bool("dinputsticksonly", 1)) mouse_add(window);
   zent_log("End of DirectInput roll call\n");
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  // Joystick changes come as SDL events, which carry the time of the
+  // change; the game devices keep SDL's joysticks up until the window goes.
+  for (ZentInputDevice* device = window->devices; device; device = device->next) {
+    if (device->joystick) {
+      SDL_JoystickEventState(SDL_ENABLE);
+      break;
+    }
+  }
   for (const auto& alias : DEFAULT_ALIASES) zent_alias(alias[0], alias[1]);
 }
 
@@ -353,6 +450,7 @@ void zent_devices_open(ZentWindow* window) {
   if (!zent_vector_init(&axis_names, sizeof(const char*))) {
     zent_dinput_roll_call(window, nullptr);
     zent_cursor_device_add(window);
+    device_events_hand(window);
     return;
   }
   zent_dinput_roll_call(window, &axis_names);
@@ -363,6 +461,7 @@ void zent_devices_open(ZentWindow* window) {
   }
   void* fitted = realloc(axis_names.items, axis_names.count * sizeof(const char*));
   window->axis_names = static_cast<const char**>(fitted ? fitted : axis_names.items);
+  device_events_hand(window);
 }
 
 void zent_devices_close(ZentWindow* window) {
@@ -424,3 +523,11 @@ void zent_axis_close(ZentAxis* axis) {
 }
 
 int zent_axis_read(ZentAxis* axis) { return axis->device->ops->read_axis(axis->device, axis->index); }
+
+int zent_axis_read_until(ZentAxis* axis, int seconds, int microseconds) {
+  ZentInputDevice* device = axis->device;
+  if (!device->ops->read_axis_until) return device->ops->read_axis(device, axis->index);
+  // The stamps' own split: whole milliseconds of the same clock.
+  unsigned limit_ms = static_cast<unsigned>(seconds) * 1000u + static_cast<unsigned>(microseconds) / 1000u;
+  return device->ops->read_axis_until(device, axis->index, limit_ms);
+}

@@ -11,6 +11,7 @@
 
 #include "platform/log.h"
 
+union SDL_Event;
 struct ZentWindow;
 struct ZentInputDevice;
 
@@ -22,7 +23,20 @@ struct ZentDeviceOps {
   int (*read_axis)(ZentInputDevice* device, int index);
   void (*poll)(ZentInputDevice* device);  // pushes button changes as events
   void (*free)(ZentInputDevice* device);
+  // The axis as it stood at limit_ms on the zent_time_ms clock; null for a
+  // device whose moves carry no time (read_axis then answers).
+  int (*read_axis_until)(ZentInputDevice* device, int index, unsigned limit_ms);
 };
+
+// A joystick axis move as SDL reported it, stamped on the zent_time_ms
+// clock, waiting for a read whose instant has passed it.
+struct ZentAxisMove {
+  int axis;
+  int value;
+  unsigned ms;
+};
+
+enum { ZENT_AXIS_MOVES = 256 };
 
 struct ZentInputDevice {
   ZentInputDevice* next;
@@ -37,9 +51,15 @@ struct ZentInputDevice {
   // Game devices and the mouse: the joystick (null for the mouse), one value
   // per axis (motion counts for relative axes) and one state byte per button.
   SDL_Joystick* joystick;
+  SDL_JoystickID instance;  // what the joystick's SDL events name it by
   int* axis_values;
   unsigned char* button_states;
   int relative;
+  // Game devices: the axis moves not yet read, oldest first, under the
+  // window's input lock (the message thread adds them).
+  ZentAxisMove moves[ZENT_AXIS_MOVES];
+  int move_start;
+  int move_count;
 };
 
 // The handle of an open axis.
@@ -58,6 +78,11 @@ void zent_axis_close(ZentAxis* axis);
 // Absolute axes read -0x7FFF..0x7FFF, relative axes the motion since the
 // previous read, the cursor axes pixels.
 int zent_axis_read(ZentAxis* axis);
+// The axis as it stood at an instant of the zent_time_now clock: a joystick
+// move stamped later waits for a later read, as events wait for a later
+// sub-step. The instants of successive reads must not go back. Axes
+// without stamped moves (the cursor, the mouse) read as zent_axis_read.
+int zent_axis_read_until(ZentAxis* axis, int seconds, int microseconds);
 // Every absolute axis name of the window's game devices, null-terminated.
 const char** zent_axis_names(ZentWindow* window);
 
@@ -85,8 +110,16 @@ void zent_dinput_roll_call(ZentWindow* window, ZentVector* axis_names);
 // Adds SDL joystick number index as the game device "Joystick<index + 1>";
 // 0 only when memory runs out, which ends the roll call.
 int zent_dinput_device_add(ZentWindow* window, ZentVector* axis_names, int index);
-// Reads the joystick: axis values, and button changes pushed as events.
+// Gathers the joystick's changes: without the message thread it asks SDL
+// for them and takes their events here (zent_device_event); with it, the
+// message thread takes them as they come.
 void zent_dinput_poll(ZentInputDevice* device);
+// A joystick's SDL event (axis move, button change) for the game device it
+// names, stamped with SDL's time on the zent_time_ms clock: an axis move
+// waits for the reads, a change of a watched button is pushed as an event.
+// 1 when the event was a joystick's. The window's message handling calls it
+// for the events it does not handle itself.
+int zent_device_event(ZentWindow* window, const SDL_Event* event);
 // Adds a name to an axis-name list unless it is there already.
 int zent_axis_name_add(ZentVector* axis_names, const char* name);
 

@@ -524,7 +524,8 @@ void zent_window_handle_event(ZentWindow* window, const SDL_Event* event) {
       break;
   }
   if (zent_event_translate(window, event)) return;
-  if (window->device_event) window->device_event(window, event);
+  auto device_event = __atomic_load_n(&window->device_event, __ATOMIC_ACQUIRE);
+  if (device_event) device_event(window, event);
 }
 
 void zent_window_reset_for_test() { option_state.read = false; }

@@ -98,6 +98,29 @@ TEST_F(SubstepTest, AnAxisControlReadsThroughItsRange) {
   key_bindings[BINDING_THROTTLE].axis = nullptr;
 }
 
+// A stick moved in the middle of a frame acts from the sub-step whose
+// instant follows the move, as a key does; the last sub-step reads it as it
+// is now, even a move stamped after the frame.
+TEST_F(SubstepTest, AnAxisMovedMidFrameActsFromTheSubStepOfItsMove) {
+  ZentAxis* axis = reinterpret_cast<ZentAxis*>(&fake);
+  key_bindings[BINDING_THROTTLE].axis = axis;
+  key_bindings[BINDING_THROTTLE].range_min = 0;
+  key_bindings[BINDING_THROTTLE].range_max = 1;
+  fake.axes[axis] = 0;
+  four_tick_frame();
+  // The next frame's instants lie 3, 2, 1 and 0 ticks before its end.
+  int64_t frame_end = fake.now_us + 31250;
+  fake.axis_moves[axis] = {{frame_end - 20000, 32768}};  // between the 1st and the 2nd
+  seen_throttle.clear();
+  four_tick_frame();
+  EXPECT_EQ(seen_throttle, (std::vector<float>{0, 1, 1, 1}));
+  fake.axis_moves[axis] = {{frame_end - 11719, 32768}, {frame_end + 31250 - 11719, 0}, {frame_end + 1000000, 16384}};
+  seen_throttle.clear();
+  four_tick_frame();
+  EXPECT_EQ(seen_throttle, (std::vector<float>{1, 1, 0, 0.5f}));
+  key_bindings[BINDING_THROTTLE].axis = nullptr;
+}
+
 TEST_F(SubstepTest, PauseAndStep) {
   event_handle(binding_code(BINDING_PAUSE), 1);
   EXPECT_EQ(main_loop.paused, 1);

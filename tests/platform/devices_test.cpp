@@ -109,7 +109,7 @@ int fake_read(ZentInputDevice*, int index) { return 100 + index; }
 void fake_poll(ZentInputDevice* device) { fake(device)->polls++; }
 void fake_free(ZentInputDevice*) {}
 
-const ZentDeviceOps FAKE_AXIS_OPS = {fake_watch, fake_open, fake_close, fake_read, fake_poll, fake_free};
+const ZentDeviceOps FAKE_AXIS_OPS = {fake_watch, fake_open, fake_close, fake_read, fake_poll, fake_free, nullptr};
 
 struct AxisTest : ::testing::Test {
   BareWindow bare;
@@ -288,6 +288,78 @@ TEST_F(SdlDevicesTest, AxesReadTheStickAndWatchedButtonsArriveAsEvents) {
       EXPECT_EQ(got & 0x80000000u, 0u);
     }
   }
+}
+
+// What SDL saw at one time reaches the game later: a button change keeps
+// SDL's time on the zent_time_ms clock, and an axis read for an instant
+// before a move still gives the value from before it.
+TEST_F(SdlDevicesTest, ChangesKeepTheTimeSdlSawThem) {
+  zent_devices_open(window);
+  ZentInputDevice* stick = zent_device_find(window, stick_name().c_str());
+  ASSERT_NE(stick, nullptr);
+  ZentEventCode code = 0;
+  ASSERT_TRUE(zent_key_code(window, &code, (stick_name() + ".key[1]").c_str()));
+  ZentAxis* x = zent_axis_open(window, (stick_name() + ".axis[0]").c_str());
+  ASSERT_NE(x, nullptr);
+  auto read_at = [&](unsigned ms) { return zent_axis_read_until(x, ms / 1000, ms % 1000 * 1000); };
+
+  unsigned before = zent_time_ms();
+  SDL_Delay(5);
+  SDL_JoystickSetVirtualButton(joystick, 1, 1);
+  SDL_JoystickSetVirtualAxis(joystick, 0, 20000);
+  SDL_JoystickUpdate();  // SDL sees the changes now
+  // SDL's clock joins ours to within a millisecond.
+  unsigned seen = zent_time_ms() + 1;
+  SDL_Delay(60);  // and the game looks later
+
+  EXPECT_EQ(read_at(before), 0) << "the instant before the move";
+  EXPECT_EQ(read_at(seen), 20000);
+  ZentEventCode got = 0;
+  int pressed = -1, seconds = 0, microseconds = 0;
+  ASSERT_TRUE(zent_event_ring_pop(&window->events, &got, &pressed, &seconds, &microseconds));
+  EXPECT_EQ(got, code);
+  EXPECT_EQ(pressed, 1);
+  unsigned stamp = static_cast<unsigned>(seconds) * 1000 + static_cast<unsigned>(microseconds) / 1000;
+  EXPECT_GE(static_cast<int>(stamp - before), 0);
+  EXPECT_LE(static_cast<int>(stamp - seen), 0) << "stamped when SDL saw it, not when the game looked";
+
+  // A later move waits for a read whose instant has passed it; a read of
+  // now takes it at once.
+  SDL_JoystickSetVirtualAxis(joystick, 0, -32768);
+  SDL_Delay(5);
+  SDL_JoystickUpdate();
+  EXPECT_EQ(read_at(seen), 20000);
+  EXPECT_EQ(zent_axis_read(x), -0x7FFF);
+  EXPECT_EQ(read_at(seen), -0x7FFF) << "what was read stays read";
+  EXPECT_FALSE(zent_event_ring_pop(&window->events, &got, &pressed, &seconds, &microseconds));
+  zent_axis_close(x);
+}
+
+// Joysticks that move faster than the game reads keep their newest moves;
+// the oldest act early instead.
+TEST_F(SdlDevicesTest, AFullStoreOfMovesLetsTheOldestActEarly) {
+  zent_devices_open(window);
+  ZentAxis* x = zent_axis_open(window, (stick_name() + ".axis[0]").c_str());
+  ZentAxis* y = zent_axis_open(window, (stick_name() + ".axis[1]").c_str());
+  ASSERT_TRUE(x && y);
+  unsigned before = zent_time_ms();
+  SDL_Delay(5);  // every move stamped after that instant
+  for (int i = 1; i <= ZENT_AXIS_MOVES + 10; i++) {
+    SDL_JoystickSetVirtualAxis(joystick, 0, i);
+    SDL_JoystickUpdate();
+  }
+  SDL_JoystickSetVirtualAxis(joystick, 1, 500);
+  SDL_JoystickUpdate();
+  // SDL may report a stick's first value twice: the count of moves folded
+  // in early is not exact, only that the oldest went.
+  int early = zent_axis_read_until(x, before / 1000, before % 1000 * 1000);
+  EXPECT_GT(early, 0);
+  EXPECT_LE(early, 20);
+  EXPECT_EQ(x->device->move_count, ZENT_AXIS_MOVES);
+  EXPECT_EQ(zent_axis_read(y), 500) << "the newest move was kept";
+  EXPECT_EQ(zent_axis_read(x), ZENT_AXIS_MOVES + 10);
+  zent_axis_close(x);
+  zent_axis_close(y);
 }
 
 TEST_F(SdlDevicesTest, OptionsTurnDevicesOffOrAddTheMouse) {

@@ -146,4 +146,62 @@ TEST_F(WindowDevicesTest, JoystickButtonsArriveAsEventsAndWindowAliasesResolve) 
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
+// With the message thread SDL reads the joystick every millisecond there:
+// a change keeps the time it happened, however late the game looks.
+TEST_F(WindowDevicesTest, WithTheMessageThreadAChangeKeepsTheTimeItHappened) {
+  EnvGuard threaded{"ZENT_OPTIONS", "[threaded:on]"};
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 3, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* joystick = SDL_JoystickOpen(index);
+  ASSERT_NE(joystick, nullptr);
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_TRUE(window->threaded);
+  std::string stick = "Joystick" + std::to_string(index + 1);
+  ZentEventCode code = 0;
+  ASSERT_TRUE(zent_key_code(window, &code, (stick + ".key[2]").c_str()));
+  ZentAxis* x = zent_axis_open(window, (stick + ".axis[1]").c_str());
+  ASSERT_NE(x, nullptr);
+  ZentEventCode got = 0;
+  int pressed = -1, seconds = 0, microseconds = 0;
+  while (zent_next_event(window, &got, &pressed)) {
+  }
+
+  unsigned before = zent_time_ms();
+  SDL_JoystickSetVirtualButton(joystick, 2, 1);
+  SDL_JoystickSetVirtualAxis(joystick, 1, -20000);
+  // SDL's joystick state changes under its lock together with the events
+  // of the change: once the state shows, they are stamped.
+  for (int waited = 0; waited < 5000 && !SDL_JoystickGetButton(joystick, 2); waited++) SDL_Delay(1);
+  unsigned seen = zent_time_ms() + 1;  // SDL's clock joins ours to within a millisecond
+  SDL_Delay(50);                       // the game looks later
+  bool taken = false;
+  for (int waited = 0; waited < 5000 && !taken; waited += 5) {
+    taken = zent_next_event_timed(window, &got, &pressed, &seconds, &microseconds);
+    if (!taken) SDL_Delay(5);
+  }
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(got, code);
+  EXPECT_EQ(pressed, 1);
+  unsigned stamp = static_cast<unsigned>(seconds) * 1000 + static_cast<unsigned>(microseconds) / 1000;
+  EXPECT_GE(static_cast<int>(stamp - before), 0);
+  EXPECT_LE(static_cast<int>(stamp - seen), 0) << "stamped when it happened, not when the game looked";
+  unsigned just_before = before - 1;
+  EXPECT_EQ(zent_axis_read_until(x, just_before / 1000, just_before % 1000 * 1000), 0);
+  int moved = 0;
+  for (int waited = 0; waited < 5000 && moved != -20000; waited += 5) {
+    moved = zent_axis_read_until(x, seen / 1000, seen % 1000 * 1000);
+    if (moved != -20000) SDL_Delay(5);
+  }
+  EXPECT_EQ(moved, -20000);
+
+  zent_axis_close(x);
+  zent_window_close(window);
+  window = nullptr;
+  SDL_JoystickClose(joystick);
+  SDL_JoystickDetachVirtual(index);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
 }  // namespace

@@ -179,7 +179,8 @@ int fake_open(ZentInputDevice*) { return 1; }
 void fake_nothing(ZentInputDevice*) {}
 int fake_read(ZentInputDevice*, int) { return 0; }
 
-const ZentDeviceOps FAKE_BUTTON_OPS = {fake_watch, fake_open, fake_nothing, fake_read, fake_nothing, fake_nothing};
+const ZentDeviceOps FAKE_BUTTON_OPS = {fake_watch,   fake_open,    fake_nothing, fake_read,
+                                       fake_nothing, fake_nothing, nullptr};
 
 struct DeviceButtonsTest : KeyNamesTest {
   ZentWindow window{};

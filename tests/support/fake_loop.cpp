@@ -53,9 +53,23 @@ int fake_close_pending(ZentWindow*) {
   return 0;
 }
 
-int fake_axis_read(ZentAxis* axis) {
+// The latest move stamped no later than the limit, else the value before
+// the moves.
+int axis_value_at(ZentAxis* axis, int64_t limit_us) {
   auto found = fake_loop->axes.find(axis);
-  return found == fake_loop->axes.end() ? 0 : found->second;
+  int value = found == fake_loop->axes.end() ? 0 : found->second;
+  auto moves = fake_loop->axis_moves.find(axis);
+  if (moves == fake_loop->axis_moves.end()) return value;
+  for (const FakeAxisMove& move : moves->second) {
+    if (move.stamp_us <= limit_us) value = move.value;
+  }
+  return value;
+}
+
+int fake_axis_read(ZentAxis* axis) { return axis_value_at(axis, INT64_MAX); }
+
+int fake_axis_read_until(ZentAxis* axis, int seconds, int microseconds) {
+  return axis_value_at(axis, int64_t{seconds} * 1000000 + microseconds);
 }
 
 ZentFrame* fake_frame_begin(ZentWindow*) {
@@ -90,6 +104,7 @@ void FakeLoop::install() {
       .next_event_until = fake_next_event_until,
       .close_pending = fake_close_pending,
       .axis_read = fake_axis_read,
+      .axis_read_until = fake_axis_read_until,
       .axis_close = fake_axis_close,
       .frame_begin = fake_frame_begin,
       .frame_end = fake_frame_end,

@@ -19,6 +19,14 @@ struct FakeEvent {
   int64_t stamp_us;
 };
 
+// An axis moved to value at a time: zent_axis_read_until sees it from then
+// on, zent_axis_read sees the latest move at once; axes holds the value
+// before the moves.
+struct FakeAxisMove {
+  int64_t stamp_us;
+  int value;
+};
+
 struct FakeLoop {
   int64_t now_us = 1000000;         // the platform clock
   int64_t longest_sleep_us = 0;     // the longest single sleep asked for
@@ -27,6 +35,7 @@ struct FakeLoop {
   int64_t wrap_us = 0;              // not 0: the clock reads now_us modulo this
   std::deque<FakeEvent> events;
   std::map<const ZentAxis*, int> axes;
+  std::map<const ZentAxis*, std::vector<FakeAxisMove>> axis_moves;
   int frames_begin = 1;             // 0: zent_frame_begin gives no frame
   int frames_end = 1;               // 0: zent_frame_end fails
   int frame_width = 800, frame_height = 600;
