@@ -58,7 +58,12 @@ int log_closed_with(int code) {
   return code;
 }
 
+// A window the screens cannot show would end every start ("Can't create
+// window!"); the settings then keep the size the window got.
 void window_open() {
+  int span_width, span_height;
+  zent_displays_span(&span_width, &span_height);
+  window_size_fit(span_width, span_height);
   int colour = run_options.colour_depth & ZENT_WINDOW_COLOUR_BITS;
   int mode = video_mode_choice.selected;
   main_loop.window_mode = mode;
@@ -109,6 +114,17 @@ int stock_shapes_check() {
   for (int i = 0; i < 20; i++) snprintf(hex + 2 * i, 3, "%02x", context.digest[i]);
   app_state.stock_shapes_ok = strcmp(hex, stock_shapes_digest) == 0;
   return app_state.stock_shapes_ok;
+}
+
+int window_size_fit(int span_width, int span_height) {
+  int width = xres < 0 ? XRES_DEFAULT : xres > span_width ? span_width : xres;
+  int height = yres < 0 ? YRES_DEFAULT : yres > span_height ? span_height : yres;
+  if (width == xres && height == yres) return 0;
+  zent_log("Window size %dx%d (settings xres, yres) can't be shown on this display: using %dx%d\n", xres, yres, width,
+           height);
+  xres = width;
+  yres = height;
+  return 1;
 }
 
 void bindings_resolve(ZentWindow* window) {

@@ -48,6 +48,11 @@ void first_race_start();
 // The end of the start-up: the line-up, the first race, the view, the menu
 // (none with a server address, else the main menu) and the frame timer.
 void loop_start();
+// The window size of the settings (xres, yres) made one the screens can
+// show: a direction beyond the span of the displays takes the span's, a
+// negative one the default; 0 stays (the desktop's size). One log line names
+// the settings when they change. 1 when they did.
+int window_size_fit(int span_width, int span_height);
 // Every binding's key code or axis, the cursor axes and the fixed menu keys.
 void bindings_resolve(ZentWindow* window);
 

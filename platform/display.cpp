@@ -146,6 +146,29 @@ int zent_desktop_size(int* width, int* height) {
   return known;
 }
 
+int zent_displays_span(int* width, int* height) {
+  *width = 640;
+  *height = 480;
+  if (!zent_video_start()) return 0;
+  int known = 0;
+  SDL_Rect span = {0, 0, 0, 0};
+  for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; i++) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (known)
+      SDL_UnionRect(&span, &bounds, &span);
+    else
+      span = bounds;
+    known = 1;
+  }
+  zent_video_stop();
+  if (known) {
+    *width = span.w;
+    *height = span.h;
+  }
+  return known;
+}
+
 void zent_display_mode_choose(const ZentDisplayMode* modes, int width, int height, int desktop_width,
                               int desktop_height, int* chosen_width, int* chosen_height) {
   *chosen_width = desktop_width;

@@ -36,6 +36,10 @@ ZentDisplayMode* zent_display_modes_build(const ZentDisplaySource* source);
 
 // 1 with the desktop's mode size, or 0 with 640 x 480 when it cannot be read.
 int zent_desktop_size(int* width, int* height);
+// The largest window the screens can show: 1 with the size of the smallest
+// rectangle holding every display, or 0 with 640 x 480 when none can be
+// read. Not for the window thread (it starts and stops SDL video).
+int zent_displays_span(int* width, int* height);
 
 // The fullscreen size for a wish of width x height: the listed mode at least
 // that large with the least excess (the earlier on a tie), else the desktop

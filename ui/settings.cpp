@@ -17,8 +17,8 @@
 #include "ui/graphics_presets.h"
 
 int message_lines = 5;
-int xres = 640;
-int yres = 480;
+int xres = XRES_DEFAULT;
+int yres = YRES_DEFAULT;
 int draw_fps = 0;
 int draw_time = 0;
 int draw_ping = 1;

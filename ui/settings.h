@@ -16,6 +16,7 @@ struct Stream;
 extern int message_lines;  // console lines the HUD shows at once
 extern int xres;           // window size for "Windowed" ("--width", "--height")
 extern int yres;
+constexpr int XRES_DEFAULT = 640, YRES_DEFAULT = 480;
 extern int draw_fps;   // race overlay status lines, 0 off
 extern int draw_time;
 extern int draw_ping;

@@ -236,6 +236,47 @@ TEST(PlayAcceptanceTest, ADemoThatCannotBePlayedSaysSoAndTheGameRunsOn) {
   }
 }
 
+// A settings file asking for a window no screen can show: the window takes
+// the screen's size, one log line names the settings, and the game runs and
+// keeps the size its window got. Nothing waits for a click.
+TEST_P(AcceptanceTest, AnImpossibleWindowSizeFallsBackToTheScreen) {
+  Xlib x;
+  ASSERT_NE(x.library, nullptr);
+  Display* display = x.open_display(nullptr);
+  ASSERT_NE(display, nullptr);
+  XWindowAttributes screen;
+  ASSERT_TRUE(x.get_attributes(display, x.default_root(display), &screen));
+  std::string fitted = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+  for (std::string size : {"100000", "2147483647"}) {
+    SCOPED_TRACE(size);
+    Game game;
+    std::string config_path = game.velmora_home + "config";
+    ASSERT_TRUE(file_write_all(config_path, "video_mode=Windowed\nxres=" + size + "\nyres=" + size + "\n"));
+    game.start({"--track", "quarnridge"}, GetParam());
+    ASSERT_TRUE(game.wait_for("] GL_EXTENSIONS: ")) << game.log();
+    Window window = x.window_waited(display, game.child);
+    ASSERT_NE(window, 0u);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(x.get_attributes(display, window, &attributes));
+    EXPECT_EQ(attributes.width, screen.width);
+    EXPECT_EQ(attributes.height, screen.height);
+    ASSERT_TRUE(game.running()) << game.log();
+    kill(game.child, SIGTERM);
+    double seconds;
+    EXPECT_EQ(game.wait_exit(&seconds), 0);
+    std::string log = game.log();
+    EXPECT_NE(log.find("] Window size " + size + "x" + size +
+                       " (settings xres, yres) can't be shown on this display: using " + fitted + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Can't create window"), std::string::npos) << log;
+    std::string config = file_read_all(config_path);
+    EXPECT_NE(config.find("xres=" + std::to_string(screen.width) + "\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("yres=" + std::to_string(screen.height) + "\n"), std::string::npos) << config;
+  }
+  x.close_display(display);
+}
+
 // The whole settings file as start-up leaves it with no file of its own:
 // the hand-written golden file, line by line.
 std::vector<std::string> lines_of(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "race/race_state.h"
 #include "support/physics_harness.h"
 #include "support/temp_home.h"
+#include "support/testing.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 
@@ -88,6 +90,49 @@ TEST_F(StartupTest, TheLoopStartsWithTheMenuUnlessConnecting) {
   loop_start();
   EXPECT_EQ(menu_state.id, MENU_NONE);
   EXPECT_EQ(restarts.size(), 1u);
+}
+
+// A settings file's window size that no screen can show falls back, each
+// direction on its own, and one log line names the settings.
+TEST_F(StartupTest, AWindowSizeTheScreensCannotShowFallsBack) {
+  TempFolder temp;
+  std::string log_path = temp.path + "log.txt";
+  EnvGuard logfile{"ZENT_LOGFILE", log_path.c_str()};
+  struct Case {
+    int xres, yres, span_width, span_height, width, height;
+    const char* line;  // null: no line
+  } cases[] = {
+      {800, 600, 1024, 768, 800, 600, nullptr},
+      {1024, 768, 1024, 768, 1024, 768, nullptr},
+      {0, 0, 1024, 768, 0, 0, nullptr},  // the desktop's size, which the window takes
+      {100000, 100000, 1024, 768, 1024, 768,
+       "] Window size 100000x100000 (settings xres, yres) can't be shown on this display: using 1024x768\n"},
+      {2147483647, 600, 3840, 1080, 3840, 600,
+       "] Window size 2147483647x600 (settings xres, yres) can't be shown on this display: using 3840x600\n"},
+      {800, -5, 1024, 768, 800, 480,
+       "] Window size 800x-5 (settings xres, yres) can't be shown on this display: using 800x480\n"},
+      {-2147483647 - 1, 2147483647, 640, 480, 640, 480,  // no display read: the default
+       "] Window size -2147483648x2147483647 (settings xres, yres) can't be shown on this display: using 640x480\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.xres << "x" << c.yres);
+    zent_log_reset_for_test();
+    std::remove(log_path.c_str());
+    xres = c.xres;
+    yres = c.yres;
+    EXPECT_EQ(window_size_fit(c.span_width, c.span_height), c.line ? 1 : 0);
+    EXPECT_EQ(xres, c.width);
+    EXPECT_EQ(yres, c.height);
+    zent_log_close();
+    std::string log = file_read_all(log_path);
+    if (c.line) {
+      EXPECT_NE(log.find(c.line), std::string::npos) << log;
+      EXPECT_EQ(log.find("Window size"), log.rfind("Window size")) << "one line";
+    } else {
+      EXPECT_EQ(log.find("Window size"), std::string::npos) << log;
+    }
+  }
+  zent_log_reset_for_test();
 }
 
 std::vector<std::string> order;
