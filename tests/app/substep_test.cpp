@@ -38,6 +38,20 @@ struct SubstepTest : LoopFixture {
   }
   // A frame of exactly four ticks (1/32 s is whole microseconds).
   void four_tick_frame() { frame(4.0 / 128); }
+  // The throttle bound to a made-up axis over its whole positive travel,
+  // resting at that value; unbound again in TearDown.
+  ZentAxis* throttle_axis(int resting) {
+    ZentAxis* axis = reinterpret_cast<ZentAxis*>(&fake);
+    key_bindings[BINDING_THROTTLE].axis = axis;
+    key_bindings[BINDING_THROTTLE].range_min = 0;
+    key_bindings[BINDING_THROTTLE].range_max = 1;
+    fake.axes[axis] = resting;
+    return axis;
+  }
+  void TearDown() override {
+    key_bindings[BINDING_THROTTLE].axis = nullptr;
+    LoopFixture::TearDown();
+  }
 };
 
 TEST_F(SubstepTest, EventsActFromTheSubStepOfTheirInstant) {
@@ -88,25 +102,16 @@ TEST_F(SubstepTest, ControlsAddIntoTheirSlots) {
 }
 
 TEST_F(SubstepTest, AnAxisControlReadsThroughItsRange) {
-  ZentAxis* axis = reinterpret_cast<ZentAxis*>(&fake);
-  key_bindings[BINDING_THROTTLE].axis = axis;
-  key_bindings[BINDING_THROTTLE].range_min = 0;
-  key_bindings[BINDING_THROTTLE].range_max = 1;
-  fake.axes[axis] = 16384;
+  throttle_axis(16384);
   four_tick_frame();
   EXPECT_EQ(seen_throttle, (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
-  key_bindings[BINDING_THROTTLE].axis = nullptr;
 }
 
 // A stick moved in the middle of a frame acts from the sub-step whose
 // instant follows the move, as a key does; the last sub-step reads it as it
 // is now, even a move stamped after the frame.
 TEST_F(SubstepTest, AnAxisMovedMidFrameActsFromTheSubStepOfItsMove) {
-  ZentAxis* axis = reinterpret_cast<ZentAxis*>(&fake);
-  key_bindings[BINDING_THROTTLE].axis = axis;
-  key_bindings[BINDING_THROTTLE].range_min = 0;
-  key_bindings[BINDING_THROTTLE].range_max = 1;
-  fake.axes[axis] = 0;
+  ZentAxis* axis = throttle_axis(0);
   four_tick_frame();
   // The next frame's instants lie 3, 2, 1 and 0 ticks before its end.
   int64_t frame_end = fake.now_us + 31250;
@@ -118,7 +123,6 @@ TEST_F(SubstepTest, AnAxisMovedMidFrameActsFromTheSubStepOfItsMove) {
   seen_throttle.clear();
   four_tick_frame();
   EXPECT_EQ(seen_throttle, (std::vector<float>{1, 1, 0, 0.5f}));
-  key_bindings[BINDING_THROTTLE].axis = nullptr;
 }
 
 TEST_F(SubstepTest, PauseAndStep) {

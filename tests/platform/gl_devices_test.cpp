@@ -25,6 +25,24 @@ bool window_moved(ZentWindow* window, int left, int top) {
   return false;
 }
 
+// SDL's virtual joystick of two axes and three buttons, read also while the
+// test's window is not the focus.
+struct VirtualStick {
+  int index = -1;
+  SDL_Joystick* joystick = nullptr;
+  VirtualStick() {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
+    index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 3, 0);
+    if (index >= 0) joystick = SDL_JoystickOpen(index);
+  }
+  ~VirtualStick() {
+    if (joystick) SDL_JoystickClose(joystick);
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+};
+
 // The mouse device is only there with "dinputsticksonly" off.
 struct WindowDevicesTest : ::testing::Test {
   TempFolder folder;
@@ -102,12 +120,10 @@ TEST_F(WindowDevicesTest, CursorAxesFollowThePointerAlsoOutsideAndMouseAxesCount
 }
 
 TEST_F(WindowDevicesTest, JoystickButtonsArriveAsEventsAndWindowAliasesResolve) {
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
-  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 3, 0);
-  ASSERT_GE(index, 0) << SDL_GetError();
-  SDL_Joystick* joystick = SDL_JoystickOpen(index);
-  ASSERT_NE(joystick, nullptr);
+  VirtualStick virtual_stick;
+  ASSERT_NE(virtual_stick.joystick, nullptr) << SDL_GetError();
+  int index = virtual_stick.index;
+  SDL_Joystick* joystick = virtual_stick.joystick;
   ASSERT_NO_FATAL_FAILURE(open());
   std::string stick = "Joystick" + std::to_string(index + 1);
   ZentEventCode code = 0;
@@ -139,23 +155,18 @@ TEST_F(WindowDevicesTest, JoystickButtonsArriveAsEventsAndWindowAliasesResolve) 
     EXPECT_EQ(code, alias.code) << alias.name;
   }
 
-  zent_window_close(window);
+  zent_window_close(window);  // before the stick goes
   window = nullptr;
-  SDL_JoystickClose(joystick);
-  SDL_JoystickDetachVirtual(index);
-  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 // With the message thread SDL reads the joystick every millisecond there:
 // a change keeps the time it happened, however late the game looks.
 TEST_F(WindowDevicesTest, WithTheMessageThreadAChangeKeepsTheTimeItHappened) {
   EnvGuard threaded{"ZENT_OPTIONS", "[threaded:on]"};
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
-  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 3, 0);
-  ASSERT_GE(index, 0) << SDL_GetError();
-  SDL_Joystick* joystick = SDL_JoystickOpen(index);
-  ASSERT_NE(joystick, nullptr);
+  VirtualStick virtual_stick;
+  ASSERT_NE(virtual_stick.joystick, nullptr) << SDL_GetError();
+  int index = virtual_stick.index;
+  SDL_Joystick* joystick = virtual_stick.joystick;
   ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_TRUE(window->threaded);
   std::string stick = "Joystick" + std::to_string(index + 1);
@@ -197,11 +208,8 @@ TEST_F(WindowDevicesTest, WithTheMessageThreadAChangeKeepsTheTimeItHappened) {
   EXPECT_EQ(moved, -20000);
 
   zent_axis_close(x);
-  zent_window_close(window);
+  zent_window_close(window);  // before the stick goes
   window = nullptr;
-  SDL_JoystickClose(joystick);
-  SDL_JoystickDetachVirtual(index);
-  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 }  // namespace
