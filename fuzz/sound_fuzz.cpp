@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine_sound_generate(synth, 1500, rpm, torque);
     rpm = rpm * 0.7f + 300;
   }
-  for (float s : synth->ring) {
-    if (!(s >= -16 && s <= 16)) abort();
+  for (int i = 0; i < ENGINE_RING; i++) {
+    if (!(synth->ring[i] >= -16 && synth->ring[i] <= 16)) abort();
   }
   if (!(synth->cycle_hz >= 5 && synth->cycle_hz <= 44100)) abort();
   sound_caches_reset_for_test();

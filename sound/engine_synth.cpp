@@ -1,9 +1,11 @@
 #include "sound/engine_synth.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/main_loop.h"
+#include "files/util.h"
 #include "files/stream.h"
 #include "physics/engine.h"
 #include "physics/rider.h"
@@ -97,7 +99,8 @@ int32_t cycle_start(EngineSynth* synth, int k, int n, float rpm, float load) {
 }
 
 void synth_reset(EngineSynth* synth) {
-  memset(synth->ring, 0, sizeof synth->ring);
+  if (!synth->ring) synth->ring = static_cast<float*>(alloc_or_die(sizeof(float) * ENGINE_RING));
+  memset(synth->ring, 0, sizeof(float) * ENGINE_RING);
   synth->cycle_hz = 10;
   synth->gain = 1;
   synth->last_rpm = 1000;
@@ -106,8 +109,13 @@ void synth_reset(EngineSynth* synth) {
   synth->cycle_count = 0;
 }
 
+void stream_close(EngineSynth* synth) {
+  if (synth->stream) zent_sound_free(synth->stream);
+  synth->stream = nullptr;
+}
+
 void stream_open(EngineSynth* synth) {
-  engine_sound_free(synth);
+  stream_close(synth);
   if (!main_loop.audio) return;
   unsigned char silence[ENGINE_RING];
   memset(silence, 128, sizeof silence);
@@ -277,8 +285,9 @@ void engine_sound_synth(const Rider* rider, EngineSynth* synth, float volume) {
 }
 
 void engine_sound_free(EngineSynth* synth) {
-  if (synth->stream) zent_sound_free(synth->stream);
-  synth->stream = nullptr;
+  stream_close(synth);
+  free(synth->ring);
+  synth->ring = nullptr;
 }
 
 void engine_sounds_free() {

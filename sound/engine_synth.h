@@ -41,11 +41,12 @@ struct EngineVoice {
   uint32_t step;
 };
 
-// The engine-sound state of one rider slot.
+// The engine-sound state of one rider slot. The ring is held only while the
+// slot has a rider, so that slots the lineup no longer uses cost no memory.
 struct EngineSynth {
   ZentSound* stream;  // null without audio
   EngineProfile profile;
-  float ring[ENGINE_RING];
+  float* ring;        // ENGINE_RING samples from set-up to engine_sound_free; null outside
   float cycle_hz;     // firing cycles per second, fixed at each cycle's start
   float gain;         // 1; the demo reader sets 0 while a replayed rider's records are missing
   float last_rpm;     // engine speed at the end of the previous call
@@ -73,9 +74,10 @@ struct EnginePlacement {
 };
 
 // Prepares a slot's synth for a new rider: a fresh stream when there is audio
-// (the slot's old one freed first), the state reset, the profile of the
-// rider's engine class, then the ".braap" derived from name (the bike look's
-// texture name; null takes the rider's own) or the class default.
+// (the slot's old one freed first), a silent ring, the state reset, the
+// profile of the rider's engine class, then the ".braap" derived from name
+// (the bike look's texture name; null takes the rider's own) or the class
+// default.
 void engine_sound_setup(EngineSynth* synth, const Rider* rider, const char* name);
 // The same from an engine class and a look name, without a rider.
 void engine_sound_setup_class(EngineSynth* synth, const char* engine_class, const char* look_name);
@@ -96,7 +98,7 @@ float engine_sound_load(const EngineProfile* profile, float torque);
 EnginePlacement engine_sound_place(const EngineSoundSource* source, const SoundListener* listener, float volume,
                                    float gain);
 
-// Frees the slot's stream (the race, when its rider goes).
+// Frees the slot's stream and ring (the race, when its rider goes).
 void engine_sound_free(EngineSynth* synth);
-// Frees every slot's stream (shut-down).
+// Frees every slot's stream and ring (shut-down).
 void engine_sounds_free();

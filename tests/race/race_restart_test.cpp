@@ -1,5 +1,9 @@
 // Building a race from a lineup, and the time trial's lap restart.
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +16,7 @@
 #include "race/race_step.h"
 #include "race/track_fixture.h"
 #include "robots/roster.h"
+#include "sound/engine_synth.h"
 #include "ui/bike_setup.h"
 #include "ui/settings.h"
 
@@ -41,6 +46,20 @@ struct RaceRestart : TrackFixture {
     *across = dx * std::cos(g.angle) - dz * std::sin(g.angle);
   }
 };
+
+// The process's resident bytes and the bytes its heap hands out.
+size_t resident_bytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = fopen("/proc/self/statm", "r")) {
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    fclose(f);
+  }
+  return (size_t)resident * (size_t)sysconf(_SC_PAGESIZE);
+}
+size_t heap_bytes() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 // How far the frame's centre sits behind the bike's front, where the rider
 // is placed.
@@ -238,6 +257,37 @@ TEST_F(RaceRestart, AReplayedRaceRidesByTheRulesOfItsDemo) {
     EXPECT_EQ(race_state.results_final, 1);
     for (int s = 0; s < 2; s++) EXPECT_EQ(rider_finished(race_state.riders[s]), 1) << s;
   }
+}
+
+// "--warp" restarts the race each time the leader finishes and moves the
+// field one slot along: over the restarts the riders pass through every
+// slot, and what a slot keeps of its last rider stays with it.
+TEST_F(RaceRestart, RestartsAlongTheSlotsKeepMemoryFlat) {
+  int lineup[RACE_SLOTS] = {};
+  lineup[0] = LINEUP_HUMAN;
+  for (int s = 1; s <= 12; s++) lineup[s] = LINEUP_ROBOT;
+  auto restart = [&lineup]() {
+    int moved[RACE_SLOTS];
+    for (int s = 0; s < RACE_SLOTS; s++) moved[(s + 1) % RACE_SLOTS] = lineup[s];
+    memcpy(lineup, moved, sizeof lineup);
+    ASSERT_EQ(race_restart(lineup, 0, 0, 0, 1, 0), 1);
+    for (int i = 0; i < 32; i++) race_step();
+  };
+  for (int i = 0; i < 10; i++) restart();
+  size_t resident = resident_bytes(), heap = heap_bytes();
+  for (int i = 0; i < 100; i++) restart();
+  // Only the slots with a rider hold an engine sound's ring.
+  for (int s = 0; s < RACE_SLOTS; s++) {
+    EXPECT_EQ(engine_synths[s].ring != nullptr, race_state.riders[s] != nullptr) << s;
+  }
+  long resident_growth = (long)resident_bytes() - (long)resident, heap_growth = (long)heap_bytes() - (long)heap;
+  printf("100 restarts: resident %+ld KB, heap %+ld KB\n", resident_growth / 1024, heap_growth / 1024);
+#ifndef __SANITIZE_ADDRESS__
+  // A field of 13 keeps 13 rings of 128 KB; passing through 100 more slots
+  // would add 12.5 MB.
+  EXPECT_LT(resident_growth, 1 << 20);
+  EXPECT_LT(heap_growth, 256 << 10);
+#endif
 }
 
 TEST_F(RaceRestart, ADemoOfAnUnknownTrackIsRefused) {

@@ -12,6 +12,7 @@
 #include "files/paths.h"
 #include "files/stream.h"
 #include "sound/engine_synth.h"
+#include "sound_fixture.h"
 #include "sound/sound_files.h"
 #include "support/testing.h"
 
@@ -22,7 +23,7 @@ struct DefaultSoundsTest : ::testing::Test {
   EnvGuard log{"ZENT_LOGFILE", "/dev/null"};
   EnvGuard user{"XDG_DATA_HOME", home.path.c_str()};
   EnvGuard data{"VL_HOME", VELMORA_BUILD_DIR};
-  std::unique_ptr<EngineSynth> synth = std::make_unique<EngineSynth>();
+  TestSynth synth = synth_make();
 
   void SetUp() override {
     search_folders_reset_for_test();

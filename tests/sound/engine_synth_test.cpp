@@ -27,7 +27,7 @@ const int32_t CYCLE = 1 << 24;
 // frames a render), so the engine streams are mixed for real.
 struct SynthTest : SoundFileTest {
   EnvGuard options{"ZENT_OPTIONS", ""};
-  std::unique_ptr<EngineSynth> synth = std::make_unique<EngineSynth>();
+  TestSynth synth = synth_make();
   SoundListener ear = {};
 
   void SetUp() override {
@@ -324,7 +324,7 @@ TEST_F(SynthTest, ByteConversion) {
 }
 
 TEST_F(SynthTest, VolumeZeroKeepsTheRingAsVolumeOne) {
-  auto loud = std::make_unique<EngineSynth>();
+  TestSynth loud = synth_make();
   engine_sound_setup_class(synth.get(), "250f", nullptr);
   engine_sound_setup_class(loud.get(), "250f", nullptr);
   for (int frame = 0; frame < 20; frame++) {
@@ -334,7 +334,7 @@ TEST_F(SynthTest, VolumeZeroKeepsTheRingAsVolumeOne) {
     zent_audio_render(main_loop.audio);
     zent_audio_render(main_loop.audio);
   }
-  EXPECT_EQ(memcmp(synth->ring, loud->ring, sizeof synth->ring), 0);
+  EXPECT_EQ(memcmp(synth->ring, loud->ring, sizeof(float) * ENGINE_RING), 0);
   EXPECT_EQ(synth->write_pos, loud->write_pos);
   EXPECT_EQ(memcmp(stream_bytes(synth.get()), stream_bytes(loud.get()), 32768), 0);
   EXPECT_EQ(reinterpret_cast<ZentVoice*>(synth->stream)->volume, 0);

@@ -14,7 +14,7 @@
 namespace {
 
 struct BraapTest : SoundFileTest {
-  std::unique_ptr<EngineSynth> synth = std::make_unique<EngineSynth>();
+  TestSynth synth = synth_make();
   // Sets the synth up for a 450f bike whose look is "@bikes/test.png" with
   // this ".braap" text.
   const EngineProfile& braap(const std::string& text, const char* engine_class = "450f") {
@@ -278,7 +278,7 @@ TEST_F(TableTest, TwoBikesShareOneTable) {
   file("@t.table", "SOUNDTABLE 1 2 0 0 1 1 @s/a.raw -1 2 @s/b.raw -1\n");
   file("@a.braap", "soundtable @t.table\nminrpm 1500\n");
   file("@b.braap", "soundtable @t.table\n");
-  auto second = std::make_unique<EngineSynth>();
+  TestSynth second = synth_make();
   engine_sound_setup_class(synth.get(), "250f", "@a.png");
   engine_sound_setup_class(second.get(), "125", "@b.png");
   EXPECT_EQ(synth->profile.table, second->profile.table);

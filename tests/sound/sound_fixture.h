@@ -8,13 +8,25 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/stream.h"
 #include "files/util.h"
+#include "sound/engine_synth.h"
 #include "sound/sound_files.h"
 #include "support/testing.h"
+
+// A synth of the test's own, freed with its stream and ring.
+struct SynthFree {
+  void operator()(EngineSynth* synth) const {
+    engine_sound_free(synth);
+    delete synth;
+  }
+};
+using TestSynth = std::unique_ptr<EngineSynth, SynthFree>;
+inline TestSynth synth_make() { return TestSynth(new EngineSynth()); }
 
 struct SoundFiles {
   std::map<std::string, std::string> files;
