@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool old = size > 0 && data[0] == '#';
   Stream* stream = stream_open_memory(data + (old ? 1 : 0), size - (old ? 1 : 0));
   if (!stream) return 0;
-  if (old) texturelist_read(terrain, stream);
-  else tileinfo_read(terrain, stream);
+  if (old) texturelist_read(terrain, stream, "texturelist");
+  else tileinfo_read(terrain, stream, "tileinfo");
   stream_close(stream);
   if (terrain->tile_count < 0 || terrain->tile_count > TERRAIN_MAX_TILES) abort();
   for (int t = 0; t < terrain->tile_count; t++) {

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   terrain->method = GROUND_TEXTURE_COPY;
   Stream* stream = stream_open_memory(data + 16, size - 16);
   if (!stream) return 0;
-  tileinfo_read(terrain, stream);
+  tileinfo_read(terrain, stream, "tileinfo");
   stream_close(stream);
   int count = terrain->tile_count;
   map[0] = map[CELLS * CELLS + 1] = 0xA5;

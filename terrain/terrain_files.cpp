@@ -233,13 +233,16 @@ int read_shadows(Terrain* t, const char* folder) {
 }
 
 int read_tiles(Terrain* t, const char* folder) {
+  char file[1100];
+  snprintf(file, sizeof file, "%s/tileinfo", folder);
   Stream* stream = track_file_open(folder, "tileinfo", "rb", 0);
   if (stream) {
-    tileinfo_read(t, stream);
+    tileinfo_read(t, stream, file);
   } else {
     stream = track_file_open(folder, "texturelist", "rb", 1);
     if (!stream) return 0;
-    texturelist_read(t, stream);
+    snprintf(file, sizeof file, "%s/texturelist", folder);
+    texturelist_read(t, stream, file);
   }
   stream_close(stream);
   if (t->tile_count == 0) {

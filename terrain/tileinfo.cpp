@@ -14,6 +14,47 @@ namespace {
 const float MIN_CURVE_SPEED = 9.5367431640625e-07f;  // 2^-20: a given point never ends the list
 const float PI = 3.14159265358979323846f;
 
+// The physical range of a tile's figures. A figure outside it is brought to
+// its nearer end, with a warning: a typo in a track's files must not hand
+// the physics a force or a count it cannot take.
+struct FigureRange {
+  float lo, hi;
+};
+
+// A grip coefficient of 4 is four times that of a tyre on dry dirt.
+const FigureRange FRICTION_RANGE = {0, 4};
+// 1000 ft/s (680 mph) is beyond any ride; the speeds of curve points and
+// the speeds of the roost and the ruts stay below it.
+const FigureRange SPEED_RANGE = {0, 1000};
+// Rolling resistance in lbf. At 64 lbf a wheel (0.56 slug, the lightest
+// of the catalogue) loses at most 0.9 ft/s in one step, so the resistance
+// slows it and never turns it back.
+const FigureRange ROLL_RESIST_RANGE = {0, 64};
+
+// Where a figure was read, for the warnings that name it.
+struct LineAt {
+  const char* reader;  // "tileinfo" or "texturelist"
+  const char* file;
+  int line;
+};
+
+// The figure brought into its range; a figure outside it warns with the
+// file, the line and the key.
+float figure_limit(const LineAt& at, const char* key, float value, FigureRange range) {
+  float limited = value < range.lo ? range.lo : value > range.hi ? range.hi : value;
+  if (limited != value) {
+    console_printf("%s warning: '%.900s' line %d: %s %g brought to %g\n", at.reader, at.file, at.line, key,
+                   (double)value, (double)limited);
+  }
+  return limited;
+}
+
+// A curve point's speed: in its range, and never 0, which would end the list.
+float curve_speed(const LineAt& at, const char* key, float value) {
+  float speed = figure_limit(at, key, value, SPEED_RANGE);
+  return speed < MIN_CURVE_SPEED ? MIN_CURVE_SPEED : speed;
+}
+
 // The numbers of a value, read with the game's own "%f" from the text of
 // a line: 1 when all count of them convert and are finite.
 int value_floats(const char* text, int count, float* out) {
@@ -164,6 +205,21 @@ const char* const ROOST_KEY_NAMES[ROOST_KEYS] = {
     "slow_speed=", "fast_speed=", "size=", "grow=", "drag=", "vscale=", "randomize=", "r=", "g=",
     "b=", "a=", "fade_r=", "fade_g=", "fade_b=", "fade_a="};
 
+// The range of each number of a roost type; the colour and fade bytes take
+// any number by their low 8 bits.
+FigureRange roost_range(int key) {
+  switch (key) {
+    case ROOST_COUNT: return {0, 2000};  // the whole particle pool
+    case ROOST_SLIP_THRESHOLD: case ROOST_RANDOMIZE: return SPEED_RANGE;
+    case ROOST_SLOW_ANGLE: case ROOST_FAST_ANGLE: return {0, 2 * PI};
+    case ROOST_SLOW_SPEED: case ROOST_FAST_SPEED: return {0, 10000};  // wheel spin, rad/s
+    case ROOST_SIZE: return {0, 16};                                  // ft
+    case ROOST_GROW: return {0, 64};                                  // ft/s
+    case ROOST_DRAG: return {0, 64};  // per second: a particle never turns back within a tick
+    default: return {0, 16};          // dig and vscale, factors
+  }
+}
+
 float* roost_float_field(RoostType* r, int key) {
   switch (key) {
     case ROOST_COUNT: return &r->count;
@@ -182,7 +238,7 @@ float* roost_float_field(RoostType* r, int key) {
   }
 }
 
-void read_roost(RoostType* roost, const char* value) {
+void read_roost(RoostType* roost, const char* value, const LineAt& at) {
   roost->kind = 1;
   char word[1024];
   const char* p = value;
@@ -214,7 +270,9 @@ void read_roost(RoostType* roost, const char* value) {
       warn(message);
     }
     if (float* field = roost_float_field(roost, key)) {
-      *field = v;
+      char name[32];
+      snprintf(name, sizeof name, "roost %.*s", (int)strlen(ROOST_KEY_NAMES[key]) - 1, ROOST_KEY_NAMES[key]);
+      *field = figure_limit(at, name, v, roost_range(key));
     } else if (key >= ROOST_R && key <= ROOST_A) {
       roost->color[key - ROOST_R] = (uint8_t)low_byte(v);
     } else {
@@ -226,6 +284,10 @@ void read_roost(RoostType* roost, const char* value) {
 const char* const ERODE_KEYS[TILE_ERODE_VALUES] = {
     "erode_depth", "erode_lower", "erode_upper", "erode_displacement",
     "erode_radius", "erode_max_slope", "erode_off_speed", "erode_on_speed"};
+
+// Depth and lengths in ft, speeds in ft/s, the slope as a ratio.
+const FigureRange ERODE_RANGES[TILE_ERODE_VALUES] = {
+    {0, 16}, SPEED_RANGE, SPEED_RANGE, {0, 64}, {0, 64}, {0, 1000}, SPEED_RANGE, SPEED_RANGE};
 
 void commit_tile(Terrain* terrain, PendingTile* pending, const char** names) {
   int t = terrain->tile_count;
@@ -291,14 +353,19 @@ void tile_properties_default(TileProperties* tile) {
   for (int k = 0; k < TILE_ERODE_VALUES; k++) tile->erode[k] = erode[k];
 }
 
-int tileinfo_read(Terrain* terrain, Stream* stream) {
+int tileinfo_read(Terrain* terrain, Stream* stream, const char* file) {
   const char* names[TERRAIN_MAX_TILES];
   unsigned roost_texture = ground_texture_load("@roost.png");
   PendingTile pending;
   pending_reset(&pending, roost_texture);
   terrain->tile_count = 0;
   char line[1024];
+  LineAt at = {"tileinfo", file, 0};
+  int line_ended = 1;
   while (terrain->tile_count < TERRAIN_MAX_TILES && stream_gets(stream, line, sizeof line)) {
+    // A line longer than the buffer comes in parts, all of one line number.
+    if (line_ended) at.line++;
+    line_ended = strchr(line, '\n') != nullptr;
     char *key, *value;
     if (!split_line(line, &key, &value)) continue;
     if (strcmp(key, "texture") == 0) {
@@ -315,8 +382,8 @@ int tileinfo_read(Terrain* terrain, Stream* stream) {
       } else if (!value_floats(value, 2, v)) {
         warn("tileinfo warning: bad friction parameters\n");
       } else {
-        t->friction[pending.friction_points] = v[0] < 0 ? 0 : v[0];
-        t->friction_speeds[pending.friction_points] = v[1] < MIN_CURVE_SPEED ? MIN_CURVE_SPEED : v[1];
+        t->friction[pending.friction_points] = figure_limit(at, "friction", v[0], FRICTION_RANGE);
+        t->friction_speeds[pending.friction_points] = curve_speed(at, "friction speed", v[1]);
         pending.friction_points++;
       }
     } else if (strcmp(key, "roll_resist") == 0) {
@@ -327,16 +394,16 @@ int tileinfo_read(Terrain* terrain, Stream* stream) {
       } else if (!value_floats(value, 3, v)) {
         warn("tileinfo warning: bad roll_resist parameters\n");
       } else {
-        t->roll_resist[pending.roll_points][0] = v[0] < 0 ? 0 : v[0];
-        t->roll_resist[pending.roll_points][1] = v[1] < 0 ? 0 : v[1];
-        t->roll_resist_speeds[pending.roll_points] = v[2] < MIN_CURVE_SPEED ? MIN_CURVE_SPEED : v[2];
+        t->roll_resist[pending.roll_points][0] = figure_limit(at, "roll_resist", v[0], ROLL_RESIST_RANGE);
+        t->roll_resist[pending.roll_points][1] = figure_limit(at, "roll_resist", v[1], ROLL_RESIST_RANGE);
+        t->roll_resist_speeds[pending.roll_points] = curve_speed(at, "roll_resist speed", v[2]);
         pending.roll_points++;
       }
     } else if (strcmp(key, "roost") == 0) {
       if (pending.roost_count == TILE_ROOST_TYPES) {
         warn("tileinfo warning: too many roost types\n");
       } else {
-        read_roost(&pending.properties.roost[pending.roost_count++], value);
+        read_roost(&pending.properties.roost[pending.roost_count++], value, at);
       }
     } else if (strcmp(key, "addtile") == 0) {
       commit_tile(terrain, &pending, names);
@@ -348,7 +415,7 @@ int tileinfo_read(Terrain* terrain, Stream* stream) {
       if (e < TILE_ERODE_VALUES) {
         float v;
         if (value_floats(value, 1, &v)) {
-          pending.properties.erode[e] = v;
+          pending.properties.erode[e] = figure_limit(at, ERODE_KEYS[e], v, ERODE_RANGES[e]);
         } else {
           snprintf(message, sizeof message, "tileinfo warning: bad %s\n", ERODE_KEYS[e]);
           warn(message);
@@ -363,12 +430,16 @@ int tileinfo_read(Terrain* terrain, Stream* stream) {
   return 1;
 }
 
-int texturelist_read(Terrain* terrain, Stream* stream) {
+int texturelist_read(Terrain* terrain, Stream* stream, const char* file) {
   const char* names[TERRAIN_MAX_TILES];
   unsigned roost_texture = ground_texture_load("@roost.png");
   terrain->tile_count = 0;
   char line[1023];
+  LineAt at = {"texturelist", file, 0};
+  int line_ended = 1;
   while (stream_gets(stream, line, sizeof line)) {
+    if (line_ended) at.line++;
+    line_ended = strchr(line, '\n') != nullptr;
     char* p = line;
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v') p++;
     if (!*p) continue;
@@ -382,9 +453,9 @@ int texturelist_read(Terrain* terrain, Stream* stream) {
       name = p + after;
       // Numbers that are not finite are refused; the tile keeps the defaults.
       if (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
-        f = v[0];
-        a = v[1];
-        b = v[2];
+        f = figure_limit(at, "friction", v[0], FRICTION_RANGE);
+        a = figure_limit(at, "roll_resist", v[1], ROLL_RESIST_RANGE);
+        b = figure_limit(at, "roll_resist", v[2], ROLL_RESIST_RANGE);
       }
     }
     stream_close(numbers);

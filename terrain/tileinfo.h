@@ -13,13 +13,15 @@ void roost_type_default(RoostType* roost, unsigned texture);
 void tile_properties_default(TileProperties* tile);
 
 // Reads a "tileinfo" description line by line into the tile tables and sets
-// tile_count. Bad lines only warn. Tile textures are loaded as images in
-// memory with the software method, else as textures. Returns 1.
-int tileinfo_read(Terrain* terrain, Stream* stream);
+// tile_count. Bad lines only warn. Every figure is brought into its physical
+// range, with a warning naming the file (as given), the line and the key.
+// Tile textures are loaded as images in memory with the software method,
+// else as textures. Returns 1.
+int tileinfo_read(Terrain* terrain, Stream* stream, const char* file);
 
-// Reads an older "texturelist": one tile per line, "friction a b name".
-// Returns 1.
-int texturelist_read(Terrain* terrain, Stream* stream);
+// Reads an older "texturelist": one tile per line, "friction a b name",
+// the figures brought into range as above. Returns 1.
+int texturelist_read(Terrain* terrain, Stream* stream, const char* file);
 
 // The transition code of a tile name among the names of all tiles:
 // (A << 16) | (B << 8) | corner mask for a name "A-B-dddd.ext", (A << 16) |

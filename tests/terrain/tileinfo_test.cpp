@@ -39,6 +39,11 @@ struct FakeAssets {
   }
 };
 
+int tileinfo_named(Terrain* terrain, Stream* stream) { return tileinfo_read(terrain, stream, "track/tileinfo"); }
+int texturelist_named(Terrain* terrain, Stream* stream) {
+  return texturelist_read(terrain, stream, "track/texturelist");
+}
+
 struct TileinfoTest : ::testing::Test {
   GroundAssetLoader saved = ground_assets;
   TerrainPtr terrain = ground_make(6, 2.0f, [](int, int) { return 0.0f; });
@@ -49,7 +54,7 @@ struct TileinfoTest : ::testing::Test {
   void TearDown() override { ground_assets = saved; }
   std::vector<std::string> read(const std::string& text) {
     int mark = console_ring.next;
-    EXPECT_EQ(read_text(tileinfo_read, terrain.get(), text), 1);
+    EXPECT_EQ(read_text(tileinfo_named, terrain.get(), text), 1);
     return console_since(mark);
   }
 };
@@ -145,6 +150,55 @@ TEST_F(TileinfoTest, LimitsOnCurvePoints) {
   EXPECT_FLOAT_EQ(tile_friction(t, 10), 0.5f);
 }
 
+// A figure no ground can have is brought to the nearer end of its range,
+// and the warning says where it was read.
+TEST_F(TileinfoTest, FiguresOutsideTheirPhysicalRangeAreBroughtIntoIt) {
+  std::vector<std::string> warnings = read(
+      "texture @dirt.png\n"
+      "roll_resist 5 2147483647 1\n"
+      "\n"
+      "friction 100 -2\n"
+      "friction 0.9 5000\n"
+      "roost count=1e9 drag=-3 size=0.3 slow_angle=7\n"
+      "erode_depth 1e30\n"
+      "erode_radius 4.5\n"
+      "addtile\n");
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "tileinfo warning: 'track/tileinfo' line 2: roll_resist 2.14748e+09 brought to 64\n",
+                          "tileinfo warning: 'track/tileinfo' line 4: friction 100 brought to 4\n",
+                          "tileinfo warning: 'track/tileinfo' line 4: friction speed -2 brought to 0\n",
+                          "tileinfo warning: 'track/tileinfo' line 5: friction speed 5000 brought to 1000\n",
+                          "tileinfo warning: 'track/tileinfo' line 6: roost count 1e+09 brought to 2000\n",
+                          "tileinfo warning: 'track/tileinfo' line 6: roost drag -3 brought to 0\n",
+                          "tileinfo warning: 'track/tileinfo' line 6: roost slow_angle 7 brought to 6.28319\n",
+                          "tileinfo warning: 'track/tileinfo' line 7: erode_depth 1e+30 brought to 16\n"}));
+  ASSERT_EQ(terrain->tile_count, 1);
+  const TileProperties* t = &terrain->tile_properties[0];
+  EXPECT_FLOAT_EQ(t->roll_resist[0][0], 5);
+  EXPECT_FLOAT_EQ(t->roll_resist[0][1], 64);
+  EXPECT_FLOAT_EQ(t->friction[0], 4);
+  EXPECT_FLOAT_EQ(t->friction_speeds[0], 9.5367431640625e-07f);  // a speed of 0 still does not end the list
+  EXPECT_FLOAT_EQ(t->friction_speeds[1], 1000);
+  EXPECT_FLOAT_EQ(t->roost[0].count, 2000);
+  EXPECT_FLOAT_EQ(t->roost[0].drag, 0);
+  EXPECT_FLOAT_EQ(t->roost[0].size, 0.3f);
+  EXPECT_FLOAT_EQ(t->erode[ERODE_DEPTH], 16);
+  EXPECT_FLOAT_EQ(t->erode[ERODE_RADIUS], 4.5f);
+  float ab[2];
+  tile_roll_resist(t, 3, ab);
+  EXPECT_FLOAT_EQ(ab[1], 64);
+
+  // The older texturelist: its three figures, one line per tile.
+  int mark = console_ring.next;
+  ASSERT_EQ(read_text(texturelist_named, terrain.get(), "0.9 4 12 dirt.png\n-1 500 3 mud.png\n"), 1);
+  EXPECT_EQ(console_since(mark),
+            (std::vector<std::string>{"texturelist warning: 'track/texturelist' line 2: friction -1 brought to 0\n",
+                                      "texturelist warning: 'track/texturelist' line 2: roll_resist 500 brought to 64\n"}));
+  EXPECT_FLOAT_EQ(terrain->tile_properties[1].friction[0], 0);
+  EXPECT_FLOAT_EQ(terrain->tile_properties[1].roll_resist[0][0], 64);
+  EXPECT_FLOAT_EQ(terrain->tile_properties[1].roll_resist[0][1], 3);
+}
+
 TEST_F(TileinfoTest, RoostParameters) {
   std::vector<std::string> warnings = read(
       "roost count=20 colour=3 r=300 fade_a=-256 fade_r=640 \"texture=@dust one.png\" size=big randomize=2 grow=-1e40\n"
@@ -210,7 +264,7 @@ TEST_F(TileinfoTest, EveryTileGetsItsTransitionCode) {
 }
 
 TEST_F(TileinfoTest, Texturelist) {
-  ASSERT_EQ(read_text(texturelist_read, terrain.get(),
+  ASSERT_EQ(read_text(texturelist_named, terrain.get(),
                       "0.9 4 12 dirt.png\n\n   grass.png\r\n1 2 3 \n0.5 1 1 tiles/grass-dirt-1111.png\n"
                       "2 1e39 3 mud.png"),
             1);
