@@ -1,8 +1,11 @@
 #include "physics/rider.h"
 
+#include <cmath>
+
 #include "assets/textures.h"
 #include "race/race_state.h"
 #include "race/track.h"
+#include "terrain/terrain.h"
 
 dBodyID rider_frame_body(const Rider* rider) { return rider->body[BODY_FRAME]; }
 dBodyID rider_torso_body(const Rider* rider) { return rider->body[BODY_TORSO]; }
@@ -82,5 +85,38 @@ int rider_finished(Rider* rider) {
   int tick = rider_gate_time(rider, lap_end);
   if (tick == -1 || tick < leader_tick) return 0;
   rider->finished = 1;
+  return 1;
+}
+
+namespace {
+
+// 1 when the vector is finite and no longer than limit.
+bool vector_within(const dReal* v, double limit) {
+  double length2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  return length2 <= limit * limit;  // false for NaN and infinity
+}
+
+bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
+int rider_bodies_sound(const Rider* rider, const Terrain* ground) {
+  double reach = RIDER_SOUND_REACH;
+  double side = ground ? ground->world_size : 0;
+  double low = ground ? ground->min_height : 0, high = ground ? ground->max_height : 0;
+  for (dBodyID body : rider->body) {
+    const dReal* p = dBodyGetPosition(body);
+    if (!within(p[0], -reach, side + reach) || !within(p[2], -reach, side + reach) ||
+        !within(p[1], low - reach, high + reach))
+      return 0;
+    const dReal* q = dBodyGetQuaternion(body);
+    double n = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+    if (!within(n, 0.5, 2)) return 0;  // ODE keeps it of unit length
+    if (!vector_within(dBodyGetLinearVel(body), RIDER_SOUND_SPEED) ||
+        !vector_within(dBodyGetAngularVel(body), RIDER_SOUND_SPIN) ||
+        !vector_within(dBodyGetForce(body), RIDER_SOUND_FORCE) ||
+        !vector_within(dBodyGetTorque(body), RIDER_SOUND_FORCE))
+      return 0;
+  }
   return 1;
 }

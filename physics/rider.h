@@ -12,6 +12,7 @@
 
 struct Model;
 struct Shape;
+struct Terrain;
 
 // Step length of the simulation and the shared speed thresholds.
 constexpr float PHYSICS_STEP = 1.0f / 128;
@@ -196,3 +197,14 @@ int rider_has_incident(const Rider* rider);
 // 1 once the rider has completed the race behind a leader who has finished;
 // latched in the record.
 int rider_finished(Rider* rider);
+
+// What no ride reaches: a body this far (ft) beyond the ground's square or
+// its height range, this fast (ft/s, 680 mph) or spinning this fast (rad/s,
+// 19,000 rpm), or pushed by a force (lbf) or torque (lbf·ft) this large.
+constexpr double RIDER_SOUND_REACH = 10000;
+constexpr double RIDER_SOUND_SPEED = 1000;
+constexpr double RIDER_SOUND_SPIN = 2000;
+constexpr double RIDER_SOUND_FORCE = 1e6;
+// 1 when every body of the rider holds finite numbers within those bounds,
+// so that a world step can take it; ground is the ground it rides on.
+int rider_bodies_sound(const Rider* rider, const Terrain* ground);

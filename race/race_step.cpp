@@ -19,6 +19,7 @@
 #include "race/history.h"
 #include "race/laps.h"
 #include "race/race_state.h"
+#include "race/rider_rescue.h"
 #include "race/statue_grid.h"
 #include "race/time_trial.h"
 #include "race/track.h"
@@ -208,6 +209,7 @@ void race_step() {
   if (online) contacts_online();
   else contacts_offline();
   roost_throw();
+  race_riders_rescue();
   observe(STAGE_WORLD_STEP);
   if (!dWorldStep(physics_world.world, PHYSICS_STEP)) race_world_step_failed();
   observe(STAGE_CONTACTS_EMPTIED);

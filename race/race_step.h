@@ -5,7 +5,9 @@
 //      statues, then every pair fastest first; on-line only the client's
 //      own rider against the others it can still see;
 //   4. roost, the rider served first rotating with the tick;
-//   5. the world step, then the contact group emptied; 6. ruts;
+//   5. a rider the world step could not take put back on the track
+//      (race/rider_rescue.h), the world step, then the contact group
+//      emptied; 6. ruts;
 //   7. slot by slot: the robot's driving, the on-line false start or the
 //      replayed rider's fading, the bike's step, the gate crossings;
 //   8. the roost particles; 9. the start gates' swing;
