@@ -431,7 +431,13 @@ int triangle_beside_disc(const float triangle[3][3], const float centre[3], cons
     above += side > half_width;
     below += side < -half_width;
   }
-  return above == 3 || below == 3;
+  if (above != 3 && below != 3) return 0;
+  // A wheel sunk whole under the triangle's plane meets it wherever its
+  // centre lies under the triangle, however far the triangle is from the
+  // disc. Such a centre lies no higher than the triangle's highest corner.
+  float top = std::fmax(triangle[0][1], std::fmax(triangle[1][1], triangle[2][1]));
+  if (centre[1] <= top && inside_from_above(triangle_of(triangle), v3(centre))) return 0;
+  return 1;
 }
 
 void ground_normal_fix(float normal[3]) {

@@ -61,9 +61,11 @@ void ground_cell_triangle(const Terrain* terrain, int column, int row, int half,
 // sphere (reach r) then gets no positive depth from it, so the contact
 // passes skip it unmeasured.
 int triangle_beyond(const float triangle[3][3], const float centre[3], float reach);
-// 1 when the whole triangle lies to one side of the slab of a wheel's disc,
-// more than half_width (the tyre section) from its plane: the torus lies
-// within that slab.
+// 1 when the torus test cannot find the triangle: the whole triangle lies
+// to one side of the slab of a wheel's disc, more than half_width (the tyre
+// section) from its plane (the torus lies within that slab), and the centre
+// is not under the triangle, where a wheel sunk whole under its plane meets
+// it.
 int triangle_beside_disc(const float triangle[3][3], const float centre[3], const float axle[3], float half_width);
 
 // A ground contact's normal never pulls into the ground: pointing down, it

@@ -239,6 +239,26 @@ TEST_F(ContactTest, WheelContactStoresTheTouchAndRollingResistance) {
   EXPECT_EQ(rear.depth, 0);
 }
 
+// A wheel leaned 60 degrees and pushed 1.6 ft under flat ground lies whole
+// under it: the contact is the whole circle deep, pushing straight up.
+TEST_F(ContactTest, ALeanedWheelSunkUnderTheGroundGetsItsContact) {
+  Rider* rider = harness.add_rider(0, "crf450(2013)", 40, 40);
+  WheelContact& front = rider->wheel[0];
+  dMatrix3 lean;
+  dRFromAxisAndAngle(lean, 0, 0, 1, M_PI / 3);  // about the travel direction
+  dBodySetRotation(front.body, lean);
+  const dReal* p = dBodyGetPosition(front.body);
+  dBodySetPosition(front.body, p[0], -1.6, p[2]);
+  dBodySetLinearVel(front.body, 0, 0, 0);
+  ASSERT_EQ(wheel_terrain_contact(ground(), &front, 1), 1);
+  EXPECT_NEAR(front.depth, 2 * front.major_radius, 1e-4);
+  EXPECT_NEAR(front.depth, 1.667, 0.01);
+  EXPECT_NEAR(front.normal[1], 1, 1e-6);
+  float point[3], normal[3], depth;
+  EXPECT_EQ(wheel_terrain_depth_roost(ground(), &front, point, normal, &depth), 1);
+  EXPECT_NEAR(depth, 2 * front.major_radius, 1e-4);
+}
+
 TEST_F(ContactTest, TerrainPassMarksIncidentsAndThrowsARiderLandingOnHisHead) {
   Rider* rider = harness.add_rider(0, "crf450(2013)", 40, 40);
   dBodyID torso = rider->body[BODY_TORSO];

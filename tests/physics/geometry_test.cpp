@@ -231,4 +231,50 @@ TEST(GeometryTest, GroundScanWalksTheCellsUnderAShape) {
   expect3(tri[2], 4, 2, 0);
 }
 
+// The cull that spares the torus test the triangles beside a wheel's disc
+// never drops a triangle the test would find: over a sweep of wheels
+// leaned every way, above, across and sunk under ground-like triangles,
+// a culled triangle gives no depth, full or roost test.
+TEST(GeometryTest, TheDiscCullDropsOnlyTrianglesTheTorusMisses) {
+  const float R = 1, r = 0.25f;
+  unsigned seed = 12345;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * (float)((seed >> 8) & 0xffff) / 65535.0f;
+  };
+  int culled = 0, culled_under = 0;
+  for (int k = 0; k < 200000; k++) {
+    float h[3] = {next(-0.5f, 0.5f), next(-0.5f, 0.5f), next(-0.5f, 0.5f)};
+    float s = next(0.5f, 3);
+    // A ground cell's triangle, upward in vertex order.
+    const float tri[3][3] = {{0, h[0], 0}, {0, h[1], s}, {s, h[2], s}};
+    const float centre[3] = {next(-2, s + 2), next(-3, 1.5f), next(-2, s + 2)};
+    float lean = next(-1.4f, 1.4f), yaw = next(0, 6.2832f);
+    // The axle: horizontal at yaw, tipped up by the lean.
+    const float axle[3] = {std::cos(lean) * std::cos(yaw), std::sin(lean), std::cos(lean) * std::sin(yaw)};
+    if (!triangle_beside_disc(tri, centre, axle, r)) continue;
+    culled++;
+    if (centre[1] < std::fmin(h[0], std::fmin(h[1], h[2])) - R) culled_under++;
+    float point[3], normal[3];
+    ASSERT_LE(torus_triangle_depth(point, normal, centre, axle, R, r, tri), 0)
+        << k << ": centre " << centre[0] << " " << centre[1] << " " << centre[2] << " lean " << lean;
+    ASSERT_LE(torus_triangle_depth_alt(point, normal, centre, axle, R, r, tri), 0) << k;
+  }
+  EXPECT_GT(culled, 10000);  // the sweep does reach the cull
+  EXPECT_GT(culled_under, 100);
+  // A wheel leaned 60 degrees and sunk whole under a ground cell, its
+  // centre under it: every corner lies more than the tyre's section to one
+  // side of the disc, and still the wheel is 2R deep.
+  const float cell[3][3] = {{-2, 0, -2}, {-2, 0, 2}, {2, 0, 2}};
+  const float sunk[3] = {-1, -1.6f, 1};
+  const float leaned[3] = {0.5f, 0.8660254f, 0};
+  for (const float* v : cell) {
+    EXPECT_GT((v[0] - sunk[0]) * leaned[0] + (v[1] - sunk[1]) * leaned[1] + (v[2] - sunk[2]) * leaned[2], r);
+  }
+  float point[3], normal[3];
+  EXPECT_FALSE(triangle_beside_disc(cell, sunk, leaned, r));
+  EXPECT_NEAR(torus_triangle_depth(point, normal, sunk, leaned, R, r, cell), 2 * R, 1e-5);
+  expect3(normal, 0, 1, 0);
+}
+
 }  // namespace
