@@ -7,9 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Sides the image readers accept, and the largest picture they allocate.
+// Sides the image readers accept, and the largest picture they allocate:
+// the shading of the largest ground, 8193 x 8193.
 enum { IMAGE_MAX_SIDE = 16384 };
-constexpr size_t IMAGE_MAX_PIXELS = size_t(1) << 26;
+constexpr size_t IMAGE_MAX_PIXELS = size_t(8193) * 8193;
 
 enum { MIP_MAX_ALPHA = 1 };  // flag bit 0: lower levels keep the largest alpha
 

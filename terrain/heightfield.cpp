@@ -2,7 +2,14 @@
 
 #include <cmath>
 
+#include "assets/mipchain.h"
 #include "terrain/terrain.h"
+
+// The shading of the largest ground is one picture the image readers must
+// take whole.
+constexpr size_t LARGEST_GROUND_SIDE = (size_t(1) << (TERRAIN_MAX_N + 1)) + 1;
+static_assert(LARGEST_GROUND_SIDE <= IMAGE_MAX_SIDE && LARGEST_GROUND_SIDE * LARGEST_GROUND_SIDE <= IMAGE_MAX_PIXELS,
+              "the image readers refuse the shading of the largest ground");
 
 float heightfield_height(float min_height, float max_height, unsigned sample) {
   return min_height + (float)sample * (max_height - min_height) / 65535.0f;

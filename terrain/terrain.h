@@ -24,7 +24,8 @@ enum {
   TERRAIN_DECAL_GRID = 8,
   TERRAIN_COMPOSE_BUFFER_SIZE = 4 << 20,
   // Sane range of the height file's n: 6 keeps at least one base texture of
-  // 64 x 64 tiles, 12 is a 8193 x 8193 field.
+  // 64 x 64 tiles, 12 is a 8193 x 8193 field (the image readers take its
+  // shading, terrain/heightfield.cpp checks).
   TERRAIN_MIN_N = 6,
   TERRAIN_MAX_N = 12,
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/detail.h"
+#include "assets/mipchain.h"
 #include "assets/png_codec.h"
 #include "files/index.h"
 #include "files/paths.h"
@@ -227,6 +228,38 @@ TEST_F(TrackFolder, BadHeightFileHeadersAreRefused) {
     EXPECT_EQ(terrain->heights, nullptr);
   }
 }
+
+// Every ground the height file may describe has a shading the image readers
+// take whole.
+TEST_F(TrackFolder, TheImageReadersTakeTheShadingOfEveryGroundTheHeaderTakes) {
+  for (int k = TERRAIN_MIN_N; k <= TERRAIN_MAX_N + 1; k++) {
+    int side = (1 << (k + 1)) + 1;
+    bool header = heightfield_header_valid(k, 2, 0, 1) != 0;
+    EXPECT_EQ(header, k <= TERRAIN_MAX_N) << k;
+    if (header) {
+      EXPECT_TRUE(image_size_ok(side, side, 3)) << side;  // shading
+      EXPECT_TRUE(image_size_ok(side, side, 2)) << side;  // 16-bit heights
+    }
+  }
+}
+
+#ifndef __SANITIZE_ADDRESS__
+// The largest ground loads: 8193 x 8193 samples, its shading read whole
+// (a header with no pixels reads as black). About 1 GB while it loads.
+TEST_F(TrackFolder, TheLargestGroundLoads) {
+  n = TERRAIN_MAX_N;
+  put("terrain.hf", "12 2 0 10\n");
+  put("shadingx2.ppm", "P6\n8193 8193\n255\n");
+  put("tileinfo", "texture @dirt.png\naddtile\n");
+  put("tilemap", "");
+  int result = -1;
+  std::vector<std::string> messages = load_messages(&result, GROUND_TEXTURE_SOFTWARE);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Terrain texture rendering with TexSubImage"}));
+  EXPECT_EQ(terrain->size, 8193);
+  EXPECT_FLOAT_EQ(terrain->world_size, 16384);
+}
+#endif
 
 TEST_F(TrackFolder, MissingAndBadFilesFailWithTheirMessages) {
   put_raw_heights(0, 10, ramp);
