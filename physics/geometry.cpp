@@ -375,6 +375,11 @@ int grid_ceil(double v) {
 
 }  // namespace
 
+// The widest reach spans 2 reach / spacing cells, and one more at each side
+// where it does not meet the grid lines.
+static_assert(2 * GROUND_SCAN_REACH_MAX / TERRAIN_MIN_SPACING + 2 <= GROUND_SCAN_CELLS,
+              "the ground's least spacing leaves wheels without contact");
+
 void ground_scan_begin(GroundScan* scan, const Terrain* terrain, const float centre[3], float reach) {
   float inverse = 1.0f / terrain->spacing;
   scan->terrain = terrain;
@@ -382,9 +387,8 @@ void ground_scan_begin(GroundScan* scan, const Terrain* terrain, const float cen
   scan->column_end = grid_ceil((centre[0] + reach) * inverse);
   scan->row_first = grid_floor((centre[2] - reach) * inverse);
   scan->row_end = grid_ceil((centre[2] + reach) * inverse);
-  // A reach wider than a few hundred cells is no wheel or sphere.
-  if (scan->column_end - scan->column_first > 256) scan->column_end = scan->column_first;
-  if (scan->row_end - scan->row_first > 256) scan->row_end = scan->row_first;
+  if (scan->column_end - scan->column_first > GROUND_SCAN_CELLS) scan->column_end = scan->column_first;
+  if (scan->row_end - scan->row_first > GROUND_SCAN_CELLS) scan->row_end = scan->row_first;
   scan->column = scan->column_first;
   scan->row = scan->row_first;
   scan->half = 0;

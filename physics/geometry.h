@@ -41,7 +41,12 @@ float sphere_triangle_depth(float point[3], float normal[3], const float c[3], f
 
 // The ground triangles a shape of some reach around a centre may touch, two
 // per cell, rows outside and columns inside; beyond the grid the surface
-// continues with the edge heights.
+// continues with the edge heights. A square wider than GROUND_SCAN_CELLS
+// cells is no wheel or sphere and gives no triangle; at the ground's least
+// spacing (terrain/terrain.h) every reach up to GROUND_SCAN_REACH_MAX ft
+// fits in it, far beyond the tyres and body spheres of any bike.
+constexpr int GROUND_SCAN_CELLS = 256;
+constexpr float GROUND_SCAN_REACH_MAX = 7.5f;
 struct GroundScan {
   const Terrain* terrain;
   int column_first, column_end;

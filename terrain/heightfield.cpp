@@ -25,7 +25,7 @@ uint16_t heightfield_sample(float height, float min_height, float max_height) {
 
 int heightfield_header_valid(int n, float spacing, float min_height, float max_height) {
   if (n < TERRAIN_MIN_N || n > TERRAIN_MAX_N) return 0;
-  if (!std::isfinite(spacing) || !(spacing > 0)) return 0;
+  if (!std::isfinite(spacing) || !(spacing >= TERRAIN_MIN_SPACING)) return 0;
   if (!std::isfinite((float)(1 << (n + 1)) * spacing)) return 0;  // the world size must be a number too
   return std::isfinite(min_height) && std::isfinite(max_height);
 }

@@ -14,5 +14,5 @@ float heightfield_height(float min_height, float max_height, unsigned sample);
 uint16_t heightfield_sample(float height, float min_height, float max_height);
 
 // 1 when the header's values make a terrain the game can hold: n from 6 to
-// 12, a finite spacing above 0 and finite heights.
+// 12, a finite spacing of at least TERRAIN_MIN_SPACING and finite heights.
 int heightfield_header_valid(int n, float spacing, float min_height, float max_height);

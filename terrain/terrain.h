@@ -30,6 +30,11 @@ enum {
   TERRAIN_MAX_N = 12,
 };
 
+// The least spacing of the samples, ft (3/4 inch). The physics looks for a
+// wheel's or a body sphere's ground contact in a bounded square of cells
+// (physics/geometry.h); at this spacing the square holds all of them.
+constexpr float TERRAIN_MIN_SPACING = 1.0f / 16;
+
 // Ground texture methods: the way ground textures are composed.
 enum GroundTextureMethod {
   GROUND_TEXTURE_NONE = 0,

@@ -504,9 +504,15 @@ int terrain_load(Terrain* t, const char* folder, int method) {
   if (!hf) return 0;
   int n = 0;
   float spacing = 0, min_height = 0, max_height = 0;
-  if (stream_scanf(hf, "%d %f %f %f ", &n, &spacing, &min_height, &max_height) != 4 ||
-      !heightfield_header_valid(n, spacing, min_height, max_height)) {
-    console_print("Bad height field parameters");
+  int got = stream_scanf(hf, "%d %f %f %f ", &n, &spacing, &min_height, &max_height);
+  if (got != 4 || !heightfield_header_valid(n, spacing, min_height, max_height)) {
+    // Closer samples than the physics can scan would let every wheel fall through.
+    if (got == 4 && spacing > 0 && spacing < TERRAIN_MIN_SPACING) {
+      console_printf("Ground spacing %g ft is too small: the least is %g ft", (double)spacing,
+                     (double)TERRAIN_MIN_SPACING);
+    } else {
+      console_print("Bad height field parameters");
+    }
     console_print("Error reading heights");
     stream_close(hf);
     return 0;

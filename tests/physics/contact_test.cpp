@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "physics/crash.h"
@@ -14,6 +15,7 @@
 #include "physics/world.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"
+#include "terrain/tileinfo.h"
 
 namespace {
 
@@ -257,6 +259,28 @@ TEST_F(ContactTest, ALeanedWheelSunkUnderTheGroundGetsItsContact) {
   float point[3], normal[3], depth;
   EXPECT_EQ(wheel_terrain_depth_roost(ground(), &front, point, normal, &depth), 1);
   EXPECT_NEAR(depth, 2 * front.major_radius, 1e-4);
+}
+
+// At the least spacing a ground may have, the scan under a wheel still
+// covers it; at closer samples (which the ground loader refuses) the wheel
+// would find no ground at all.
+TEST_F(ContactTest, TheWheelScanCoversTheLeastSpacing) {
+  Rider* rider = harness.add_rider(0, "crf450(2013)", 40, 40);
+  WheelContact& rear = rider->wheel[1];
+  for (float spacing : {TERRAIN_MIN_SPACING, 0.008f}) {
+    auto fine = std::make_unique<Terrain>();
+    terrain_set_grid(fine.get(), 8, spacing);
+    std::vector<float> heights((size_t)fine->size * fine->size, 0.0f);
+    std::vector<uint8_t> tiles((size_t)1 << 16, 0);
+    fine->heights = heights.data();
+    fine->tile_map = tiles.data();
+    fine->tile_count = 1;
+    tile_properties_default(&fine->tile_properties[0]);
+    float middle = fine->world_size / 2;
+    dBodySetPosition(rear.body, middle, rear.major_radius + rear.minor_radius - 0.05f, middle);
+    EXPECT_EQ(wheel_terrain_contact(fine.get(), &rear, 1), spacing >= TERRAIN_MIN_SPACING ? 1 : 0) << spacing;
+    dJointGroupEmpty(physics_world.contacts);
+  }
 }
 
 TEST_F(ContactTest, TerrainPassMarksIncidentsAndThrowsARiderLandingOnHisHead) {

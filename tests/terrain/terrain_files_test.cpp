@@ -229,6 +229,22 @@ TEST_F(TrackFolder, BadHeightFileHeadersAreRefused) {
   }
 }
 
+// Samples closer than the wheels' ground scan can cover are refused, and
+// the message says why; the least spacing itself loads.
+TEST_F(TrackFolder, ASpacingTooSmallForTheWheelsIsRefused) {
+  put_rest();
+  put("terrain.hf", "6 0.01 0 1\n");
+  int result = -1;
+  EXPECT_EQ(load_messages(&result),
+            (std::vector<std::string>{"Ground spacing 0.01 ft is too small: the least is 0.0625 ft",
+                                      "Error reading heights"}));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(terrain->heights, nullptr);
+  put("terrain.hf", "6 0.0625 0 1\n");
+  ASSERT_EQ(load(), 1);
+  EXPECT_FLOAT_EQ(terrain->spacing, TERRAIN_MIN_SPACING);
+}
+
 // Every ground the height file may describe has a shading the image readers
 // take whole.
 TEST_F(TrackFolder, TheImageReadersTakeTheShadingOfEveryGroundTheHeaderTakes) {
