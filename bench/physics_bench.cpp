@@ -2,12 +2,17 @@
 // (contacts, roost, ruts, the riders' steps) and ODE's world step, for 1, 10,
 // 40 and 160 riders on the sample track with fixed inputs: spread out over
 // the ground, and bunched at the start line so that neighbours touch.
-// Reports the simulated seconds per wall-clock second of each.
+// Reports the simulated seconds per wall-clock second of each. Then the
+// wheel's ground contact alone, for a wheel upright on the ground, leaned
+// 45 degrees on it, and leaned 60 degrees and sunk under it.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include "bench/bench_field.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
+#include "physics/wheel_ground.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"
 
@@ -61,6 +66,45 @@ BENCHMARK(riders)
     ->Args({160, 1})
     ->Iterations(TICKS)
     ->Unit(benchmark::kMicrosecond);
+
+// The front wheel's deepest ground contact at 64 points along the start
+// straight, the wheel leaned about the travel direction and sunk into the
+// ground by sink ft.
+void wheel_contact(benchmark::State& state) {
+  static const float LEAN[] = {0, 45, 60}, SINK[] = {0.05f, 0.05f, 1.6f};
+  int pose = (int)state.range(0);
+  PhysicsHarness harness("@quarnridge");
+  float gate_x, gate_z, heading, ax, az;
+  if (!harness.loaded || !harness.start_line(&gate_x, &gate_z, &heading, &ax, &az)) {
+    state.SkipWithError("the sample track did not load");
+    return;
+  }
+  Rider* rider = harness.add_rider(0, "crf450(2013)", gate_x, gate_z, heading);
+  WheelContact* wheel = &rider->wheel[0];
+  float forward[3] = {-std::sin(heading), 0, -std::cos(heading)};
+  dMatrix3 lean, rotation;
+  dRFromAxisAndAngle(lean, forward[0], forward[1], forward[2], LEAN[pose] * (float)M_PI / 180);
+  dMultiply0_333(rotation, lean, dBodyGetRotation(wheel->body));
+  float places[64][3];
+  for (int k = 0; k < 64; k++) {
+    float x = gate_x + forward[0] * (float)k, z = gate_z + forward[2] * (float)k;
+    float lowest = wheel->major_radius * std::cos(LEAN[pose] * (float)M_PI / 180) + wheel->minor_radius;
+    places[k][0] = x;
+    places[k][1] = terrain_height(harness.terrain, x, z) + lowest - SINK[pose];
+    places[k][2] = z;
+  }
+  dBodySetRotation(wheel->body, rotation);
+  int k = 0, touched = 0;
+  for (auto _ : state) {
+    dBodySetPosition(wheel->body, places[k][0], places[k][1], places[k][2]);
+    float point[3], normal[3], depth;
+    touched += wheel_terrain_depth(harness.terrain, wheel, point, normal, &depth);
+    k = (k + 1) & 63;
+  }
+  state.counters["touched_share"] = (double)touched / (double)state.iterations();
+}
+
+BENCHMARK(wheel_contact)->ArgName("upright_leaned_sunk")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
