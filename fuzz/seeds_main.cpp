@@ -160,6 +160,8 @@ std::vector<std::string> track_file_seeds() {
       "sun_vector [ 0.6 0.5 -0.6 ]\nfog [ 0.7 0.8 0.9 ] 0.0003\nflare_element [ 0 1 ] [ 1 1 1 ] 0.2 @glow.png\n"
       "flare_vector [ 0.6 0.5 -0.6 ]\nnear_plane 0\nfar_plane 1\ndynamic_lighting 1\nsky_n @sky.png\n",
       "gate 3 7 300 9\nfov -60\nautofovsize 20\naddcamera 10 5 20\ngate 0 1\naddcamera 30 8 40\n",
+      "texture @dirt.png\nfriction 1.15 3\nroll_resist 5 2147483647 1\nroost count=1e9 drag=-3\naddtile\n"
+      "texture @sand.png\nfriction 0.9 5\nroll_resist 7 20 5\nerode_depth 1e30\naddtile\n",
   };
 }
 

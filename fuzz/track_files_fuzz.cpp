@@ -1,7 +1,9 @@
 // Fuzzes the readers of a track folder's files: the input is read in turn as
-// "timing_gates", "billboards", "statues", "flaggers", "lighting" and
-// "cameras" of a small level ground, and everything read must be finite and
-// within its bounds.
+// "timing_gates", "billboards", "statues", "flaggers", "lighting", "cameras"
+// and "tileinfo" of a small level ground, and everything read must be finite
+// and within its bounds. Then a rider rides half a second of race steps over
+// the ground, its tiles taking the properties read in turn, throwing roost
+// and cutting ruts: whatever the properties, its bodies stay sound.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,14 +11,25 @@
 #include <initializer_list>
 
 #include "files/stream.h"
+#include "physics/build.h"
+#include "physics/place.h"
+#include "physics/rider.h"
+#include "physics/roost.h"
+#include "physics/setters.h"
 #include "physics/shape.h"
+#include "physics/world.h"
 #include "race/cameras.h"
 #include "race/lighting.h"
+#include "race/race_restart.h"
+#include "race/race_state.h"
+#include "race/race_step.h"
 #include "race/statue_grid.h"
 #include "race/timing_gates.h"
 #include "race/track.h"
 #include "race/track_objects.h"
+#include "terrain/ground_assets.h"
 #include "terrain/terrain.h"
+#include "terrain/tileinfo.h"
 
 namespace {
 
@@ -33,16 +46,63 @@ bool finite(const float* v, int n) {
   return true;
 }
 
+constexpr int RIDE_TICKS = 64;
+
 void ground_make() {
   static bool made = false;
   if (made) return;
   made = true;
+  if (!physics_world_open()) abort();
   Terrain* t = (Terrain*)calloc(1, sizeof(Terrain));
   terrain_set_grid(t, 6, 2);
   t->heights = (float*)calloc((size_t)t->size * t->size, sizeof(float));
+  t->tile_map = (uint8_t*)calloc((size_t)1 << 12, 1);
   track.terrain = t;
   track.folder_name = "fuzz";
   track_assets = {any_texture, nullptr, nullptr};
+  ground_assets = {any_texture, nullptr};
+  physics_world.terrain = t;
+  physics_world.roost_frequency = 1000;
+  physics_world.erosion = 100;
+}
+
+void tiles_read(Stream* stream) {
+  Terrain* t = track.terrain;
+  t->method = GROUND_TEXTURE_COPY;
+  tileinfo_read(t, stream, "fuzz/tileinfo");
+  if (t->tile_count == 0) {
+    tile_properties_default(&t->tile_properties[0]);
+    t->tile_count = 1;
+  }
+  // Neighbouring tiles differ, so that a wheel rolls over many of them.
+  for (int k = 0; k < (1 << 12); k++) t->tile_map[k] = (uint8_t)((k + k / 64) % t->tile_count);
+}
+
+// Half a second of race steps for one rider rolling across the tiles, the
+// rear wheel spinning faster than it rolls.
+void ride(const uint8_t* data, size_t size) {
+  static Rider* rider = rider_create("crf450(2013)", 0, "1", nullptr, nullptr, nullptr, nullptr);
+  Terrain* t = track.terrain;
+  memset(t->heights, 0, (size_t)t->size * t->size * sizeof(float));
+  t->min_height = t->max_height = 0;
+  roost_pool_reset();
+  race_state.riders[0] = rider;
+  race_state.kinds[0] = RIDER_LOCAL;
+  race_state.tick = 0;
+  rider_lift_place(rider, 100, 200, 0);
+  dJointGroupEmpty(physics_world.contacts);
+  rider_enable(rider);
+  float speed = 10 + (float)(size > 0 ? data[0] % 64 : 20);
+  for (dBodyID body : rider->body) dBodySetLinearVel(body, 0, 0, -speed);
+  dBodySetAngularVel(rider->body[BODY_FRONT_WHEEL], -speed / rider->wheel[0].major_radius, 0, 0);
+  dBodySetAngularVel(rider->body[BODY_REAR_WHEEL], -2 * speed / rider->wheel[1].major_radius, 0, 0);
+  rider_set_throttle(rider, 1);
+  for (int tick = 0; tick < RIDE_TICKS; tick++) {
+    race_step();
+    check(rider_bodies_sound(rider, t) != 0);
+  }
+  race_state.riders[0] = nullptr;
+  roost_pool_reset();
 }
 
 void lists_make() {
@@ -125,6 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   track.cameras.count = 0;
   run(cameras_read_stream, data, size);
   check_all();
+  run(tiles_read, data, size);
+  ride(data, size);
   lists_free();
   return 0;
 }
