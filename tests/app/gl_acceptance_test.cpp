@@ -46,6 +46,8 @@ struct Xlib {
   int (*flush)(Display*) = nullptr;
   int (*free)(void*) = nullptr;
   XImage* (*get_image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+  using ErrorHandler = int (*)(Display*, XErrorEvent*);
+  ErrorHandler (*set_error_handler)(ErrorHandler) = nullptr;
 
   template <typename F>
   void get(F* f, const char* name) {
@@ -64,6 +66,11 @@ struct Xlib {
     get(&flush, "XFlush");
     get(&free, "XFree");
     get(&get_image, "XGetImage");
+    get(&set_error_handler, "XSetErrorHandler");
+    // Other tests' windows on the shared display come and go while the
+    // tree is walked: a request on a window that has just gone fails, and
+    // must not end the test (Xlib's own handler exits).
+    if (set_error_handler) set_error_handler([](Display*, XErrorEvent*) { return 0; });
   }
   ~Xlib() {
     if (library) dlclose(library);
