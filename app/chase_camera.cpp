@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
-#include "app/main_loop.h"
 #include "app/options.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
+#include "gfx/listener.h"
 #include "physics/rider.h"
 #include "physics/world.h"
-#include "race/cameras.h"
-#include "race/race_state.h"
 #include "race/track.h"
+#include "race/track_cameras.h"
 #include "render/cameras.h"
 #include "render/frame_rules.h"
 #include "render/limbs.h"
-#include "render/listener.h"
-#include "render/world.h"
+#include "render/world_draw.h"
 #include "terrain/terrain.h"
 #include "ui/bindings.h"
 #include "ui/settings.h"
@@ -104,7 +104,8 @@ void chase_view(int slot) {
                        rotation);
   }
   for (float& k : sound_listener.velocity) k = 0;
-  world_draw(position, rotation, float(fov_slider.value), -1);
+  ViewSettings view = view_settings_current();
+  world_draw(position, rotation, view.fov, -1, view);
   // The sounds of this frame hear the camera move with the rider.
   vec3_store(velocity, sound_listener.velocity);
 }

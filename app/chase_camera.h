@@ -5,7 +5,7 @@
 // aiming and the free spectator camera's flight.
 #pragma once
 
-#include "render/vec3.h"
+#include "gfx/vec3.h"
 
 struct Rider;
 struct Terrain;

@@ -18,18 +18,11 @@
 //   reflections_on        model_reflections
 //   mmx_enabled           mmx_enabled
 //
-// The fields nobody else holds are here, with the debug level, which every
-// subsystem reads for its extra log lines.
+// The fields nobody else holds are in core/detail.h, with the debug level,
+// which every subsystem reads for its extra log lines.
 #pragma once
 
-struct DetailParams {
-  int flat_shading = 0;              // "--fugly": no sky, plain clears, flat shading
-  int robot_practice = 0;            // "--practice": every robot gets the "tester" personality
-  float max_detail_distance = 70.0f; // "--max-detail-distance"; nothing reads it
-  int debug_level = 0;               // 1 "--debug", 2 "--super-debug": extra log lines everywhere
-};
-
-inline DetailParams detail_params;
+#include "core/detail.h"
 
 // Start-up after the settings file: every derived field from the settings,
 // written where its reader looks (ground error, ground texture level and

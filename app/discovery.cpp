@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/detail.h"
+#include "core/app_state.h"
+#include "core/detail.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/vector.h"
 #include "race/track.h"
 #include "ui/settings.h"
 

@@ -2,18 +2,18 @@
 
 #include <GL/gl.h>
 
-#include "app/app_state.h"
 #include "app/frame_timing.h"
 #include "app/loop_hooks.h"
 #include "app/main_loop.h"
 #include "app/online.h"
 #include "app/substep.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "files/util.h"
 #include "physics/rider.h"
 #include "physics/world.h"
 #include "platform/audio.h"
 #include "platform/window.h"
-#include "race/race_state.h"
 #include "race/track.h"
 #include "render/projection.h"
 #include "terrain/lod_error.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "app/loop_hooks.h"
-#include "app/main_loop.h"
 #include "app/online.h"
-#include "race/race_state.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 
 namespace {
 

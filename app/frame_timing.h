@@ -5,7 +5,7 @@
 // clock reaches the target, the fraction of a tick left over carrying into
 // the next frame. "--lock-fps" makes the step exactly 1/v s of simulated
 // time, "--warp" 100 ticks; on-line the step is scaled so that the race
-// follows the server's clock. The record is frame_timing (app/main_loop.h).
+// follows the server's clock. The record is frame_timing (core/main_loop.h).
 #pragma once
 
 // One tick of the race, in seconds.

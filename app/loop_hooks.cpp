@@ -7,15 +7,15 @@
 #include "app/ui_hooks.h"
 #include "editor/editor.h"
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/devices.h"
-#include "platform/log.h"
 #include "platform/window.h"
 #include "race/demo.h"
 #include "race/ghosting.h"
-#include "race/cameras.h"
 #include "race/race_restart.h"
 #include "race/race_step.h"
 #include "race/track.h"
+#include "race/track_cameras.h"
 #include "robots/lines.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/main_loop.h"
 
-#include "app/app_state.h"
-#include "race/race_state.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 
 void watched_rider_refresh() {
   int slot = app_state.watched_slot;

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/detail.h"
 #include "app/frame_timing.h"
-#include "app/main_loop.h"
 #include "assets/model_draw.h"
 #include "assets/textures.h"
+#include "core/app_state.h"
+#include "core/detail.h"
+#include "core/main_loop.h"
 #include "files/paths.h"
 #include "files/util.h"
 #include "physics/world.h"

@@ -1,11 +1,12 @@
 #include <GL/gl.h>
 
-#include "app/app_state.h"
 #include "app/loop_hooks.h"
-#include "app/main_loop.h"
 #include "app/online.h"
 #include "app/startup.h"
 #include "app/substep.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "files/stream.h"
 #include "physics/build.h"
 #include "physics/world.h"
@@ -13,7 +14,6 @@
 #include "platform/devices.h"
 #include "platform/log.h"
 #include "platform/window.h"
-#include "race/race_state.h"
 #include "ui/bindings.h"
 #include "ui/settings.h"
 

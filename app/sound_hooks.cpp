@@ -1,9 +1,9 @@
 #include "app/sound_hooks.h"
 
-#include "app/app_state.h"
 #include "app/capture.h"
 #include "app/loop_hooks.h"
-#include "app/main_loop.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
 #include "sound/engine_synth.h"
 #include "sound/sound_files.h"
 

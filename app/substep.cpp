@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/detail.h"
 #include "app/frame_timing.h"
 #include "app/loop_hooks.h"
 #include "app/main_loop.h"
 #include "app/online.h"
+#include "core/app_state.h"
+#include "core/detail.h"
+#include "core/race_state.h"
 #include "files/util.h"
 #include "physics/place.h"
 #include "physics/rider.h"
@@ -20,7 +21,6 @@
 #include "platform/devices.h"
 #include "platform/keys.h"
 #include "platform/log.h"
-#include "race/race_state.h"
 #include "race/track.h"
 #include "terrain/lod_error.h"
 #include "ui/bike_setup.h"

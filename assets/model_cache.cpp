@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/detail.h"
 #include "assets/image_files.h"
 #include "assets/model_draw.h"
+#include "core/detail.h"
 #include "files/index.h"
 #include "files/stream.h"
 #include "files/util.h"
-#include "render/gl_caps.h"
+#include "gfx/gl_caps.h"
+#include "platform/vector.h"
 
 int model_generation = 0;
 ZentVector model_table = {nullptr, 0, 0, 0};

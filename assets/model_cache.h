@@ -6,7 +6,7 @@
 #pragma once
 
 #include "assets/model.h"
-#include "platform/log.h"
+#include "platform/vector.h"
 
 // The generation of models; the race restart raises it with the texture
 // generation before loading a track.

@@ -1,10 +1,10 @@
 #include "assets/model_draw.h"
 
-#include "race/lighting.h"
-#include "render/gl_caps.h"
-#include "render/listener.h"
-#include "render/shader.h"
-#include "render/stats.h"
+#include "core/lighting.h"
+#include "gfx/gl_caps.h"
+#include "gfx/listener.h"
+#include "gfx/shader.h"
+#include "gfx/stats.h"
 
 ModelDrawSettings model_draw_settings = {1.0f, 0.0f, 0};
 

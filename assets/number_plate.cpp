@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "assets/mipchain.h"
+#include "assets/number_text.h"
 #include "assets/textures.h"
-#include "ui/number_text.h"
 
 uint8_t number_plate_recolour(uint8_t v, uint8_t background, uint8_t foreground) {
   // The factor is single precision and the blend is not: the factor of 128

@@ -7,7 +7,7 @@
 #include "assets/model_cache.h"
 #include "assets/textures.h"
 #include "files/util.h"
-#include "render/gl_caps.h"
+#include "gfx/gl_caps.h"
 
 namespace {
 

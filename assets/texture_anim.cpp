@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/detail.h"
 #include "assets/image_files.h"
 #include "assets/mipchain.h"
 #include "assets/pnm.h"
 #include "assets/textures.h"
+#include "core/detail.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "platform/vector.h"
 
 ZentVector texture_anim_table = {nullptr, 0, 0, 0};
 ZentVector texture_alias_table = {nullptr, 0, 0, 0};

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "assets/cursor.h"
-#include "platform/log.h"
+#include "platform/vector.h"
 
 struct Stream;
 

@@ -8,14 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/detail.h"
 #include "assets/image_files.h"
 #include "assets/mipchain.h"
 #include "assets/texture_anim.h"
+#include "core/detail.h"
 #include "files/scanf.h"
 #include "files/stream.h"
 #include "files/util.h"
-#include "render/gl_caps.h"
+#include "gfx/gl_caps.h"
+#include "platform/vector.h"
 
 TextureSettings texture_settings = {0, 1};
 int asset_generation = 0;

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 // Upload flags.
 enum {

@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/discovery.h"
 #include "app/frame.h"
 #include "app/frame_timing.h"
 #include "app/loop_hooks.h"
 #include "app/main_loop.h"
 #include "app/substep.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "files/index.h"
 #include "platform/window.h"
-#include "race/race_state.h"
 #include "race/track.h"
 #include "support/app_fixture.h"
 #include "support/physics_harness.h"

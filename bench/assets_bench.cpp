@@ -17,9 +17,9 @@
 #include "assets/textures.h"
 #include "files/index.h"
 #include "files/paths.h"
+#include "gfx/gl_caps.h"
+#include "gfx/listener.h"
 #include "platform/window.h"
-#include "render/gl_caps.h"
-#include "render/listener.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
+#include "app/game_hooks.h"
+#include "core/app_state.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "files/util.h"
@@ -44,6 +45,7 @@ struct Headless {
     setenv("ZENT_LOGFILE", "/dev/null", 1);
     search_folders_reset_for_test();
     file_index_reset_for_test();
+    game_hooks_install();
     ground_assets = {stand_in_texture, blank_image};
     track_assets = {stand_in_texture, no_model, nullptr};
     physics_world_open();

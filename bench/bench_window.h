@@ -8,9 +8,9 @@
 
 #include "files/index.h"
 #include "files/paths.h"
-#include "platform/log.h"
+#include "gfx/gl_caps.h"
+#include "platform/clock.h"
 #include "platform/window.h"
-#include "render/gl_caps.h"
 
 inline void data_folders() {
   static std::string home = std::string(VELMORA_BUILD_DIR) + "/bench-home";

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "app/app_state.h"
 #include "bench/bench_sample_track.h"
+#include "core/app_state.h"
 #include "editor/brushes.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"

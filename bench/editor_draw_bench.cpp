@@ -15,10 +15,11 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "app/app_state.h"
 #include "app/detail.h"
+#include "app/game_hooks.h"
 #include "assets/model_cache.h"
 #include "bench/bench_window.h"
+#include "core/app_state.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/gradients.h"
@@ -46,6 +47,7 @@ bool editor_track() {
   app_state.view_width = 1024;
   app_state.view_height = 768;
   app_state.editor_enabled = 1;
+  game_hooks_install();
   static const char* folders[1] = {"quarnridge"};
   static const char* names[1] = {"Quarn Ridge"};
   track_list = {folders, names, 1};

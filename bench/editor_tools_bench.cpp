@@ -16,6 +16,7 @@
 #include "editor/tilemap_paint.h"
 #include "files/index.h"
 #include "files/paths.h"
+#include "platform/vector.h"
 #include "terrain/decals.h"
 #include "terrain/ground_assets.h"
 #include "terrain/terrain_files.h"

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
+#include "gfx/listener.h"
 #include "platform/audio.h"
-#include "render/listener.h"
 #include "sound/engine_synth.h"
 
 namespace {

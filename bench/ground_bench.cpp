@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_window.h"
 #include "assets/textures.h"
+#include "bench/bench_window.h"
 #include "files/index.h"
 #include "files/paths.h"
-#include "platform/log.h"
+#include "gfx/gl_caps.h"
 #include "platform/window.h"
-#include "render/gl_caps.h"
 #include "terrain/compose_sw.h"
 #include "terrain/ground_assets.h"
 #include "terrain/ground_mesh.h"

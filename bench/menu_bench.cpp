@@ -11,15 +11,16 @@
 
 #include <chrono>
 
-#include "app/app_state.h"
-#include "app/main_loop.h"
-#include "app/options.h"
+#include "app/game_hooks.h"
 #include "assets/textures.h"
 #include "bench/bench_window.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
+#include "core/run_options.h"
 #include "physics/rider.h"
 #include "physics/world.h"
 #include "race/race_restart.h"
-#include "race/race_state.h"
 #include "race/race_step.h"
 #include "render/camera_views.h"
 #include "render/projection.h"
@@ -62,6 +63,7 @@ bool race_ready() {
   track_list = {FOLDERS, NAMES, 1};
   track_choice.options = NAMES;
   track_choice.option_count = 1;
+  game_hooks_install();
   int lineup[RACE_SLOTS] = {};
   lineup[0] = LINEUP_HUMAN;
   for (int i = 1; i < 40; i++) lineup[i] = LINEUP_ROBOT;
@@ -152,7 +154,7 @@ void BM_RaceFrame(benchmark::State& state) {
       glFinish();
       auto start = std::chrono::steady_clock::now();
       projection_setup(1024, 768, float(fov_slider.value));
-      bike_camera_view(rider_torso_body(race_state.riders[0]), 0);
+      bike_camera_view(rider_torso_body(race_state.riders[0]), 0, view_settings_current());
       if (hud) {
         hud_race_overlay(0);
         hud_overlay(0);

@@ -12,13 +12,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/game_hooks.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "net/client.h"
 #include "net/hooks.h"
 #include "net/lag.h"
 #include "net/reliable.h"
 #include "physics/rider.h"
-#include "race/race_state.h"
 #include "support/physics_harness.h"
 #include "support/race_server_datagrams.h"
 
@@ -39,6 +40,7 @@ struct Field {
   // 1..159, its socket bound so the benchmark can send to it, the server a
   // loopback socket the client's datagrams go to.
   Field() {
+    game_hooks_install();
     harness.add_rider(0, "yz250(2012)", 64, 64);
     for (int slot = 1; slot < RACE_SLOTS; slot++) {
       riders.push_back(std::make_unique<Rider>());

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "app/game_hooks.h"
 #include "bench/bench_field.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
@@ -24,6 +25,7 @@ constexpr int WARM_UP = 128;
 void riders(benchmark::State& state) {
   int count = (int)state.range(0);
   bool bunched = state.range(1) != 0;
+  game_hooks_install();
   PhysicsHarness harness("@quarnridge");
   float gate_x, gate_z, heading, ax, az;
   if (!harness.loaded || !harness.start_line(&gate_x, &gate_z, &heading, &ax, &az)) {
@@ -73,6 +75,7 @@ BENCHMARK(riders)
 void wheel_contact(benchmark::State& state) {
   static const float LEAN[] = {0, 45, 60}, SINK[] = {0.05f, 0.05f, 1.6f};
   int pose = (int)state.range(0);
+  game_hooks_install();
   PhysicsHarness harness("@quarnridge");
   float gate_x, gate_z, heading, ax, az;
   if (!harness.loaded || !harness.start_line(&gate_x, &gate_z, &heading, &ax, &az)) {

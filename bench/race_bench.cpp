@@ -14,9 +14,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
 #include "bench/bench_field.h"
 #include "bench/bench_headless.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "files/util.h"
@@ -28,7 +29,6 @@
 #include "physics/wheel_ground.h"
 #include "physics/world.h"
 #include "race/race_restart.h"
-#include "race/race_state.h"
 #include "race/race_step.h"
 #include "race/statue_grid.h"
 #include "race/track.h"

@@ -19,38 +19,40 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/detail.h"
-#include "app/main_loop.h"
+#include "app/game_hooks.h"
 #include "assets/image_files.h"
 #include "assets/model_cache.h"
 #include "assets/textures.h"
 #include "bench/bench_window.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "files/index.h"
 #include "files/paths.h"
+#include "gfx/gl_caps.h"
+#include "gfx/shader.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
 #include "physics/world.h"
+#include "platform/vector.h"
 #include "platform/window.h"
-#include "race/cameras.h"
 #include "race/lighting.h"
 #include "race/race_restart.h"
-#include "race/race_state.h"
 #include "race/race_step.h"
 #include "race/track.h"
-#include "render/billboards.h"
-#include "render/camera_views.h"
+#include "race/track_cameras.h"
+#include "render/billboard_draw.h"
 #include "render/cameras.h"
 #include "render/frame_rules.h"
-#include "render/gl_caps.h"
 #include "render/limbs.h"
-#include "render/shader.h"
-#include "render/world.h"
+#include "render/world_draw.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
 #include "terrain/texture_cache.h"
 #include "ui/settings.h"
+#include "ui/ticker.h"
 
 namespace {
 
@@ -246,6 +248,7 @@ void BM_Frame(benchmark::State& state) {
   static const char* names[1] = {"Quarn Ridge"};
   track_list = {folders, names, 1};
   track_choice.selected = 0;
+  game_hooks_install();
   main_loop.window = window;
   if (!physics_world_open()) {
     state.SkipWithError("no physics world");
@@ -304,14 +307,14 @@ void BM_Frame(benchmark::State& state) {
     if (trackside && camera) {
       eye[0] = camera->x, eye[1] = camera->y, eye[2] = camera->z;
       matrix_from_yaw_pitch(R, camera->pitch, camera->yaw);
-      world_draw(eye, R, camera->fov, -1);
+      world_draw(eye, R, camera->fov, -1, view_settings_current());
     } else {
       const dReal* v = dBodyGetLinearVel(riders[0]->body[BODY_FRAME]);
       float speed = std::sqrt(float(v[0] * v[0] + v[2] * v[2]));
       float back[3] = {speed > 1 ? -float(v[0]) / speed : 0, 0, speed > 1 ? -float(v[2]) / speed : 1};
       eye[0] = target[0] + back[0] * 10, eye[1] = target[1] + 5, eye[2] = target[2] + back[2] * 10;
       camera_look_at(eye, target, R);
-      world_draw(eye, R, 90, -1);
+      world_draw(eye, R, 90, -1, view_settings_current());
     }
     pass_time(PASS_REST);
     world_pass_hook = nullptr;

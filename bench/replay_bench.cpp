@@ -13,16 +13,17 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/game_hooks.h"
+#include "core/app_state.h"
 #include "files/paths.h"
 #include "files/stream.h"
+#include "net/client.h"
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
 #include "race/classify.h"
 #include "race/demo.h"
 #include "race/history.h"
-#include "app/app_state.h"
-#include "net/client.h"
 #include "race/track.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"
@@ -41,6 +42,7 @@ double now() {
 struct Field {
   PhysicsHarness harness{"@quarnridge"};
   explicit Field(int count, int kind = RIDER_LOCAL) {
+    game_hooks_install();
     float world = harness.terrain->world_size;
     for (int i = 0; i < count; i++) {
       float x = world * (0.1f + 0.8f * (float)(i % 16) / 15);

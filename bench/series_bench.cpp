@@ -13,6 +13,7 @@
 #include <string>
 
 #include "files/stream.h"
+#include "platform/vector.h"
 #include "race/series.h"
 #include "ui/gui_sink.h"
 #include "ui/menu_state.h"

@@ -16,17 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "assets/number_text.h"
 #include "bench/bench_window.h"
+#include "core/app_state.h"
 #include "files/index.h"
 #include "files/paths.h"
-#include "platform/log.h"
+#include "gfx/gl_caps.h"
 #include "platform/window.h"
-#include "render/gl_caps.h"
 #include "ui/fonts.h"
 #include "ui/gui.h"
 #include "ui/gui_sink.h"
-#include "ui/number_text.h"
 #include "ui/settings.h"
 #include "ui/variants.h"
 #include "ui/widget_draw.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/editor_random.h"
+#include "platform/vector.h"
 #include "terrain/decals.h"
 #include "terrain/terrain.h"
 

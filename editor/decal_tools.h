@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 struct Decal;
 struct Terrain;

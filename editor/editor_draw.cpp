@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_state.h"
 #include "assets/model_draw.h"
+#include "core/app_state.h"
 #include "editor/decal_tools.h"
 #include "editor/editor.h"
 #include "editor/editor_draw.h"
@@ -22,19 +22,20 @@
 #include "editor/side_panel.h"
 #include "editor/statue_tools.h"
 #include "editor/tool_settings.h"
+#include "gfx/gl_caps.h"
+#include "gfx/shader.h"
 #include "physics/shape.h"
 #include "race/track.h"
-#include "render/gl_caps.h"
 #include "render/projection.h"
 #include "render/rider_draw.h"
-#include "render/shader.h"
-#include "render/statues.h"
-#include "render/world.h"
+#include "render/statue_draw.h"
+#include "render/world_draw.h"
 #include "terrain/decals.h"
 #include "terrain/ground_mesh.h"
 #include "terrain/terrain.h"
 #include "terrain/texture_cache.h"
 #include "ui/fonts.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -495,7 +496,7 @@ void editor_draw() {
   statues_wireframe();
   glEnable(GL_LIGHTING);
   static const float EYE[3] = {0, 1000, 0};
-  statues_draw(EYE);
+  statues_draw(EYE, view_settings_current());
   view_box_set();
   if (e.mode == MODE_STATUES && show_collidable_choice.selected == 1) collision_circles();
   glDisable(GL_ALPHA_TEST);

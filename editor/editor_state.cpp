@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "editor/edinfo.h"
 #include "editor/editor.h"
 #include "editor/gradients.h"
 #include "editor/tool_settings.h"
 #include "editor/undo.h"
 #include "files/util.h"
+#include "platform/vector.h"
 #include "race/track.h"
 #include "terrain/terrain.h"
 #include "ui/widgets.h"

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 struct Terrain;
 

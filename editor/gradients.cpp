@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "editor/brushes.h"
 #include "editor/editor_state.h"
 #include "editor/tool_settings.h"
+#include "platform/vector.h"
 #include "race/statue_grid.h"
 #include "race/track.h"
 #include "race/track_objects.h"

@@ -15,7 +15,7 @@
 // length 0, a segment of width 0 and a profile of one point have slope 0.
 #pragma once
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 struct GradientPoint {
   float distance;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "editor/editor_save.h"
 #include "editor/editor_state.h"
 #include "editor/gradients.h"

@@ -8,6 +8,7 @@
 #include "files/util.h"
 #include "platform/folder.h"
 #include "platform/log.h"
+#include "platform/vector.h"
 
 namespace {
 

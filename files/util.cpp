@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "platform/vector.h"
 #include "platform/window.h"
-#include "ui/settings.h"
 
 ConsoleRing console_ring;
+int message_lines = 5;
 
 namespace {
 

@@ -19,6 +19,9 @@ struct ConsoleRing {
 };
 
 extern ConsoleRing console_ring;
+// Console lines the HUD shows at once: `shown` grows up to it. A setting
+// ("message_lines").
+extern int message_lines;
 
 // Empties every line and starts the ring afresh (start-up, before any message).
 void console_clear();

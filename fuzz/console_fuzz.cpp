@@ -17,10 +17,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "files/stream.h"
 #include "files/util.h"
-#include "race/race_state.h"
 #include "race/track.h"
 #include "render/cameras.h"
 #include "ui/console.h"

@@ -11,16 +11,16 @@
 #include <cstring>
 #include <string>
 
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "fuzz/replay_ground.h"
+#include "net/client.h"
 #include "physics/build.h"
 #include "physics/catalogue.h"
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "race/demo.h"
 #include "race/history.h"
-#include "race/race_state.h"
-#include "app/app_state.h"
-#include "net/client.h"
 #include "race/track.h"
 
 namespace {

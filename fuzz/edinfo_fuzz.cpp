@@ -11,6 +11,7 @@
 #include "editor/editor_state.h"
 #include "editor/gradients.h"
 #include "files/stream.h"
+#include "platform/vector.h"
 
 namespace {
 

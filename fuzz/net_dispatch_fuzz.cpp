@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "net/client.h"
 #include "net/hooks.h"
 #include "net/lag.h"
 #include "physics/rider.h"
-#include "race/race_state.h"
 
 namespace {
 

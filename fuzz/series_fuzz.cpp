@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/race_state.h"
 #include "files/stream.h"
-#include "race/race_state.h"
 #include "race/series.h"
 #include "ui/series_menu.h"
 

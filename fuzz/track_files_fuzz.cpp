@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/race_state.h"
 #include "files/stream.h"
 #include "physics/build.h"
 #include "physics/place.h"
@@ -18,14 +19,14 @@
 #include "physics/setters.h"
 #include "physics/shape.h"
 #include "physics/world.h"
-#include "race/cameras.h"
+#include "platform/vector.h"
 #include "race/lighting.h"
 #include "race/race_restart.h"
-#include "race/race_state.h"
 #include "race/race_step.h"
 #include "race/statue_grid.h"
 #include "race/timing_gates.h"
 #include "race/track.h"
+#include "race/track_cameras.h"
 #include "race/track_objects.h"
 #include "terrain/ground_assets.h"
 #include "terrain/terrain.h"

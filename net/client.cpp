@@ -4,18 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
-#include "app/options.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "net/hooks.h"
 #include "net/lag.h"
 #include "net/messages.h"
+#include "net/net_options.h"
 #include "net/reliable.h"
 #include "net/texts.h"
 #include "net/upload.h"
-#include "platform/log.h"
-#include "race/race_state.h"
+#include "platform/clock.h"
 
 NetClient net_client;
 

@@ -1,6 +1,6 @@
 // What the network client asks of the race, the replay, the settings and
 // the menus, as one table of function pointers. The game fills it with the
-// real operations (net/hooks.cpp); tests and the fuzz target put recorders
+// real operations at start-up (app/net_hooks.h); tests and the fuzz target put recorders
 // and fast stubs in the same slots, so the client runs without a track, a
 // window or a physics world.
 #pragma once
@@ -57,5 +57,3 @@ struct NetHooks {
 };
 
 extern NetHooks net_hooks;
-// The table as the game fills it.
-extern const NetHooks NET_GAME_HOOKS;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/race_state.h"
 #include "files/util.h"
 #include "net/client.h"
 #include "net/hooks.h"
@@ -16,7 +17,6 @@
 #include "net/upload.h"
 #include "physics/crash.h"
 #include "physics/setters.h"
-#include "race/race_state.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "physics/setters.h"
 #include "physics/shape.h"
 #include "physics/world.h"
+#include "platform/vector.h"
 
 namespace {
 

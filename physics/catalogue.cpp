@@ -418,3 +418,18 @@ float bike_model_shock_preload(const BikeModel* model, float s) {
 
 float bike_model_front_sprocket(const BikeModel* model) { return model->front_sprocket; }
 float bike_model_rear_sprocket(const BikeModel* model) { return model->rear_sprocket; }
+
+const BikeNameAlias BIKE_NAME_ALIASES[BIKE_NAME_ALIAS_COUNT] = {
+    {"crf250", "crf250(2008)"},
+    {"kx250f", "kx250f(2008)"},
+    {"rmz250", "rmz250(2008)"},
+    {"yz250f", "yz250f(2008)"},
+};
+
+const char* bike_name_current(const char* name) {
+  if (!name) return name;
+  for (const BikeNameAlias& a : BIKE_NAME_ALIASES) {
+    if (strcmp(name, a.old_name) == 0) return a.name;
+  }
+  return name;
+}

@@ -119,3 +119,16 @@ float bike_model_shock_spring_rate(const BikeModel* model, float s);  // kg/mm
 float bike_model_shock_preload(const BikeModel* model, float s);      // mm
 float bike_model_front_sprocket(const BikeModel* model);
 float bike_model_rear_sprocket(const BikeModel* model);
+
+struct BikeNameAlias {
+  const char* old_name;
+  const char* name;
+};
+
+enum { BIKE_NAME_ALIAS_COUNT = 4 };
+
+// The bike names of older files and demos and the catalogue names they stand for.
+extern const BikeNameAlias BIKE_NAME_ALIASES[BIKE_NAME_ALIAS_COUNT];
+
+// The catalogue name of an old bike name; any other name as it is.
+const char* bike_name_current(const char* name);

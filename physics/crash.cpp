@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/race_state.h"
 #include "physics/feet.h"
 #include "physics/place.h"
 #include "physics/rider.h"
@@ -11,7 +12,6 @@
 #include "physics/shape_ground.h"
 #include "physics/steering.h"
 #include "physics/world.h"
-#include "race/race_state.h"
 
 int CRASH_DELAY[16];
 

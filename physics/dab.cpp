@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "core/line_store.h"
+#include "core/track.h"
 #include "physics/backing.h"
+#include "physics/lap_hooks.h"
 #include "physics/rider.h"
 #include "physics/shape_ground.h"
 #include "physics/steering.h"
 #include "physics/world.h"
-#include "race/track.h"
-#include "robots/lines.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ void rider_nearest_line_point(const Rider* rider, float out[3], int depth) {
     gate_point(rider, out);
     return;
   }
-  int k = segments_passed(rider->gates_passed) + depth;
+  int k = lap_segments_passed(rider->gates_passed) + depth;
   const LineSlot* line = depth > 1 ? nullptr : best_line(k);
   if (!line || line->count < 2) {
     gate_point(rider, out);

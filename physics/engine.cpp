@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "core/race_state.h"
 #include "physics/rider.h"
-#include "race/race_state.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "assets/textures.h"
-#include "race/race_state.h"
-#include "race/track.h"
+#include "core/race_state.h"
+#include "core/track.h"
+#include "platform/vector.h"
 #include "terrain/terrain.h"
 
 dBodyID rider_frame_body(const Rider* rider) { return rider->body[BODY_FRAME]; }

@@ -6,9 +6,9 @@
 
 #include <ode/ode.h>
 
+#include "core/robot_state.h"
 #include "physics/catalogue.h"
-#include "platform/log.h"
-#include "robots/robot_state.h"
+#include "platform/vector.h"
 
 struct Model;
 struct Shape;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "core/race_state.h"
 #include "physics/crash.h"
 #include "physics/rider.h"
 #include "physics/shape.h"
 #include "physics/shape_contact.h"
 #include "physics/shape_ground.h"
-#include "race/race_state.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/race_state.h"
+#include "core/track.h"
 #include "files/util.h"
 #include "physics/rider.h"
 #include "physics/wheel_ground.h"
 #include "physics/world.h"
-#include "race/race_state.h"
-#include "race/track.h"
 #include "terrain/deform.h"
 #include "terrain/terrain.h"
 

@@ -7,7 +7,7 @@
 #include "files/scanf.h"
 #include "files/stream.h"
 #include "files/util.h"
-#include "platform/log.h"
+#include "platform/vector.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "physics/geometry.h"
+#include "physics/narrow_phase.h"
 #include "physics/rider.h"
 #include "physics/shape.h"
 #include "physics/shape_ground.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "physics/geometry.h"
+#include "physics/narrow_phase.h"
 #include "physics/shape.h"
 #include "physics/world.h"
 

@@ -1,5 +1,6 @@
 #include "physics/step.h"
 
+#include "core/race_state.h"
 #include "physics/backing.h"
 #include "physics/crash.h"
 #include "physics/dab.h"
@@ -8,7 +9,6 @@
 #include "physics/rider.h"
 #include "physics/steering.h"
 #include "physics/suspension.h"
-#include "race/race_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "physics/crash.h"
-#include "physics/geometry.h"
+#include "physics/narrow_phase.h"
 #include "physics/rider.h"
 #include "physics/shape.h"
 #include "physics/shape_ground.h"

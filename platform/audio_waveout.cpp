@@ -1,5 +1,9 @@
 #include "platform/audio_waveout.h"
 
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/mutex.h"
+
 #include <SDL.h>
 
 #include <cstdlib>

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "platform/audio.h"
-#include "platform/log.h"
 #include "platform/mixer.h"
+#include "platform/mutex.h"
 
 struct SDL_Thread;
 

@@ -8,6 +8,9 @@
 
 #include "platform/events.h"
 #include "platform/keys.h"
+#include "platform/log.h"
+#include "platform/mutex.h"
+#include "platform/vector.h"
 #include "platform/window.h"
 
 namespace {

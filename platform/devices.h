@@ -9,7 +9,7 @@
 
 #include <SDL_joystick.h>
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 union SDL_Event;
 struct ZentWindow;

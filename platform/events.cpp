@@ -3,8 +3,9 @@
 #include <SDL.h>
 #include <sched.h>
 
+#include "platform/clock.h"
 #include "platform/devices.h"
-#include "platform/log.h"
+#include "platform/mutex.h"
 #include "platform/scancodes.h"
 #include "platform/window.h"
 

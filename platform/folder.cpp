@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/devices.h"
 #include "platform/log.h"
 #include "platform/scancodes.h"
+#include "platform/vector.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <SDL.h>
 #include <pthread.h>
-#include <sched.h>
-#include <time.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/clock.h"
 
 namespace {
 
@@ -255,107 +255,6 @@ void zent_message_box(const char* title, const char* format, ...) {
   va_end(args);
   fprintf(stderr, "%s: %s%s", title, text, text[0] && text[strlen(text) - 1] == '\n' ? "" : "\n");
   if (display_available()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr);
-}
-
-unsigned zent_time_ms() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<unsigned>(static_cast<unsigned long long>(now.tv_sec) * 1000u + now.tv_nsec / 1000000);
-}
-
-int zent_time_now(int* seconds, int* microseconds) {
-  unsigned ms = zent_time_ms();
-  *seconds = static_cast<int>(ms / 1000);
-  *microseconds = static_cast<int>(ms % 1000) * 1000;
-  return 1;
-}
-
-void zent_sleep(int seconds, int microseconds) {
-  int now_s, now_us;
-  zent_time_now(&now_s, &now_us);
-  long long target = (static_cast<long long>(now_s) + seconds) * 1000000 + now_us + microseconds;
-  long long span_ms = static_cast<long long>(seconds) * 1000 + microseconds / 1000;
-  if (span_ms >= 2) span_ms -= 1;
-  if (span_ms > 0) {
-    timespec wait = {static_cast<time_t>(span_ms / 1000), static_cast<long>(span_ms % 1000) * 1000000};
-    while (nanosleep(&wait, &wait) != 0) {
-    }
-  }
-  for (;;) {
-    zent_time_now(&now_s, &now_us);
-    if (static_cast<long long>(now_s) * 1000000 + now_us >= target) break;
-    sched_yield();
-  }
-}
-
-struct ZentMutex {
-  pthread_mutex_t mutex;
-};
-
-ZentMutex* zent_mutex_create() {
-  ZentMutex* mutex = static_cast<ZentMutex*>(malloc(sizeof(ZentMutex)));
-  if (!mutex) return nullptr;
-  if (pthread_mutex_init(&mutex->mutex, nullptr) != 0) {
-    free(mutex);
-    return nullptr;
-  }
-  return mutex;
-}
-
-ZentMutex* zent_mutex_create_recursive() {
-  ZentMutex* mutex = static_cast<ZentMutex*>(malloc(sizeof(ZentMutex)));
-  if (!mutex) return nullptr;
-  pthread_mutexattr_t attributes;
-  pthread_mutexattr_init(&attributes);
-  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-  int failed = pthread_mutex_init(&mutex->mutex, &attributes);
-  pthread_mutexattr_destroy(&attributes);
-  if (failed) {
-    free(mutex);
-    return nullptr;
-  }
-  return mutex;
-}
-
-void zent_mutex_close(ZentMutex* mutex) {
-  if (!mutex) return;
-  pthread_mutex_destroy(&mutex->mutex);
-  free(mutex);
-}
-
-int zent_mutex_lock(ZentMutex* mutex) { return pthread_mutex_lock(&mutex->mutex) == 0 ? 1 : 0; }
-
-void zent_mutex_unlock(ZentMutex* mutex) { pthread_mutex_unlock(&mutex->mutex); }
-
-int zent_vector_init(ZentVector* vector, int element_size) {
-  vector->items = malloc(static_cast<size_t>(element_size) * 16);
-  vector->capacity = vector->items ? 16 : 0;
-  vector->count = 0;
-  vector->element_size = element_size;
-  return vector->items ? 1 : 0;
-}
-
-void zent_vector_free(ZentVector* vector) {
-  free(vector->items);
-  vector->items = nullptr;
-  vector->capacity = 0;
-  vector->count = 0;
-}
-
-int zent_vector_append(ZentVector* vector, const void* element) {
-  size_t size = static_cast<size_t>(vector->element_size);
-  if (vector->count == vector->capacity) {
-    int capacity = vector->capacity ? vector->capacity * 2 : 16;
-    void* grown = realloc(vector->items, static_cast<size_t>(capacity) * size);
-    if (!grown) return 0;
-    vector->items = grown;
-    vector->capacity = capacity;
-  }
-  unsigned char* slot = static_cast<unsigned char*>(vector->items) + static_cast<size_t>(vector->count) * size;
-  if (element) memcpy(slot, element, size);
-  else memset(slot, 0, size);
-  vector->count++;
-  return 1;
 }
 
 void zent_log_reset_for_test() {

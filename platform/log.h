@@ -1,6 +1,7 @@
 // The floor of the platform library: the log file, platform options from
-// ZENT_OPTIONS, the error line, the fatal message box, the clock and sleep,
-// mutexes and the growable array. None of it needs the window.
+// ZENT_OPTIONS, the error line and the fatal message box. None of it needs
+// the window; the clock, the mutexes and the growable array beside it are
+// platform/clock.h, platform/mutex.h and platform/vector.h.
 #pragma once
 
 #include <cstddef>
@@ -45,37 +46,6 @@ int zent_option_int(const char* name, int default_value);
 // A modal message box with an OK button; the text goes to standard error as
 // well. Returns when dismissed, or at once when there is no display.
 void zent_message_box(const char* title, const char* format, ...) ZENT_PRINTF(2, 3);
-
-// The platform clock: a monotonic millisecond count split into seconds and
-// microseconds (always a multiple of 1000). Returns 1.
-int zent_time_now(int* seconds, int* microseconds);
-// The same count in milliseconds; input event stamps use it too.
-unsigned zent_time_ms();
-void zent_sleep(int seconds, int microseconds);
-
-struct ZentMutex;
-ZentMutex* zent_mutex_create();
-// A mutex that admits its holder again (the window lock needs this).
-ZentMutex* zent_mutex_create_recursive();
-void zent_mutex_close(ZentMutex* mutex);
-int zent_mutex_lock(ZentMutex* mutex);
-void zent_mutex_unlock(ZentMutex* mutex);
-
-// The layer's growable array. Its owner gives it a block for 16 elements;
-// zent_vector_append doubles the block when full.
-struct ZentVector {
-  void* items;
-  int capacity;
-  int count;
-  int element_size;
-};
-
-// Sets the vector up with room for 16 elements; 0 when memory runs out.
-int zent_vector_init(ZentVector* vector, int element_size);
-void zent_vector_free(ZentVector* vector);
-// Appends a copy of the element (all zero when element is null); 0 when the
-// block cannot grow, leaving the vector as it was.
-int zent_vector_append(ZentVector* vector, const void* element);
 
 // For tests: forget the log and option state so that the next call starts
 // afresh, as in a new process.

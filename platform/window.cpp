@@ -12,6 +12,7 @@
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/log.h"
+#include "platform/mutex.h"
 
 struct ZentMessageThread {
   pthread_t thread;

@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include "platform/events.h"
+#include "platform/mutex.h"
 
 struct SDL_Window;
 struct SDL_Cursor;

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/race_state.h"
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "net/client.h"
 #include "physics/rider.h"
 #include "race/history.h"
-#include "race/race_state.h"
-#include "net/client.h"
 #include "race/series.h"
 #include "race/track.h"
 

@@ -10,14 +10,14 @@
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "net/client.h"
 #include "physics/rider.h"
 #include "platform/log.h"
 #include "race/history.h"
-#include "net/client.h"
 #include "race/track.h"
-#include "ui/settings.h"
 
 Demo demo;
+int demo_backups = 0;
 
 namespace {
 

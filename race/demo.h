@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "race/race_state.h"
+#include "core/race_state.h"
 
 struct Stream;
 
@@ -72,6 +72,10 @@ extern Demo demo;
 int demo_rider_record_size(int version);
 // The format of the demo being read, or 5 (network replay) when none is.
 int demo_play_version();
+
+// Rotating demo recordings kept ("@demos/default00.vldemo" on, at most
+// 100); a setting ("demo_backups").
+extern int demo_backups;
 
 // Starts a recording: the time trial's "lastlap.vldemo", or after rotating
 // the backups "@demos/default.vldemo". A file that cannot be made or

@@ -6,17 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/options.h"
+#include "core/app_state.h"
+#include "core/run_options.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "net/client.h"
 #include "physics/rider.h"
 #include "physics/world.h"
 #include "race/classify.h"
 #include "race/demo.h"
 #include "race/history.h"
 #include "race/race_step.h"
-#include "net/client.h"
 #include "race/track.h"
 #include "sound/engine_synth.h"
 

@@ -2,6 +2,8 @@
 
 #include "files/scanf.h"
 #include "files/util.h"
+#include "platform/log.h"
+#include "platform/vector.h"
 #include "race/text_lines.h"
 #include "race/track.h"
 #include "race/track_objects.h"

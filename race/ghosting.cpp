@@ -1,10 +1,10 @@
 #include "race/ghosting.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
+#include "net/client.h"
 #include "physics/rider.h"
 #include "race/history.h"
-#include "race/race_state.h"
-#include "net/client.h"
 
 GhostRules ghost_rules = {10, 1.5f};
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "race/race_state.h"
+#include "core/race_state.h"
 #include "race/state_frame.h"
 
 struct Rider;

@@ -1,8 +1,8 @@
 #include "race/laps.h"
 
+#include "core/race_state.h"
 #include "physics/rider.h"
 #include "race/classify.h"
-#include "race/race_state.h"
 #include "race/track.h"
 #include "robots/driver.h"
 #include "robots/learning.h"

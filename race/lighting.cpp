@@ -6,15 +6,10 @@
 #include "files/scanf.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "platform/log.h"
+#include "platform/vector.h"
 #include "race/text_lines.h"
 #include "race/track.h"
-
-const Lighting LIGHTING_DEFAULTS = {
-    {1, 1, 1}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {0.2f, 0.2f, 0.2f}, 0.25f, 5000.0f, 0,
-};
-
-Lighting track_lighting = LIGHTING_DEFAULTS;
-TrackSky track_sky = {{}, 0, {1, 1, 1, 1}, 0, {nullptr, 0, 0, 0}};
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The light of the current track: where the sun is, its colour and the
 // ambient light, the sky box and the environment map, the fog and the lens
-// flares. The ground is shaded from it, the models are lit by it. All of it
-// comes from the track's "lighting" file:
+// flares (the record is in core/lighting.h). The ground is shaded from it,
+// the models are lit by it. All of it comes from the track's "lighting" file:
 //
 //   key value        one a line; blanks and tabs lead, empty lines are skipped
 //   sun_vector, sun_color, ambient, global_ambient    [ r g b ]
@@ -13,57 +13,7 @@
 //   dynamic_lighting integer; near_plane, far_plane   number
 #pragma once
 
-#include <cstdint>
-
-#include "platform/log.h"
-
-struct Lighting {
-  float sun_vector[3];  // toward the sun, unit length once the track's file is read
-  float sun_color[3];
-  float ambient[3];
-  float global_ambient[3];
-  float near_plane;
-  float far_plane;
-  int32_t dynamic_lighting;
-};
-
-// The defaults a track without a "lighting" file keeps.
-extern const Lighting LIGHTING_DEFAULTS;
-
-// The lighting of the track being raced or edited.
-extern Lighting track_lighting;
-
-enum { FLARE_ELEMENTS_MAX = 8 };
-
-struct FlareElement {
-  float offset[2];  // where along the line through the screen centre
-  float colour[3];
-  float size;
-  unsigned texture;  // 0: none
-};
-
-// A bright source throwing glows across the screen.
-struct Flare {
-  float source[3];      // a world point (kind 0) or a direction (kind 1)
-  float screen[2];      // written by the flare drawing every frame
-  FlareElement elements[FLARE_ELEMENTS_MAX];
-  int element_count;
-  int kind;
-  float visibility;  // written by the flare drawing every frame
-};
-
-enum { SKY_NORTH = 0, SKY_EAST = 1, SKY_SOUTH = 2, SKY_WEST = 3, SKY_UP = 4, SKY_FACES = 5 };
-
-// What the lighting file gives beside the Lighting record.
-struct TrackSky {
-  unsigned faces[SKY_FACES];  // 0 on a track without a "lighting" file
-  unsigned environment;
-  float fog_colour[4];  // RGBA
-  float fog_density;    // 0: no fog
-  ZentVector flares;    // Flare; made by lighting_read, freed by track_free
-};
-
-extern TrackSky track_sky;
+#include "core/lighting.h"
 
 // Reads the lighting file of a track (a data name): the defaults first, then
 // the file's keys; an unknown key ends the reading. With a file, the planes

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/detail.h"
 #include "assets/model_cache.h"
 #include "assets/textures.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "files/paths.h"
 #include "files/util.h"
 #include "net/client.h"
@@ -18,23 +18,21 @@
 #include "physics/setters.h"
 #include "physics/wheel_ground.h"
 #include "physics/world.h"
-#include "race/cameras.h"
+#include "platform/log.h"
 #include "race/classify.h"
 #include "race/demo.h"
 #include "race/history.h"
 #include "race/laps.h"
-#include "race/loading_screen.h"
-#include "race/race_state.h"
+#include "race/race_hooks.h"
 #include "race/series.h"
 #include "race/time_trial.h"
 #include "race/track.h"
+#include "race/track_cameras.h"
 #include "robots/line_plan.h"
 #include "robots/lines.h"
 #include "robots/roster.h"
 #include "sound/engine_synth.h"
 #include "terrain/terrain.h"
-#include "ui/bike_setup.h"
-#include "ui/settings.h"
 
 int track_reload_requested = 0;
 
@@ -115,7 +113,7 @@ int source_for(int slot, int code, Lineup* lineup, RiderSource* out, char number
       const NetRiderInfo& info = net_client.riders[slot];
       *out = {RIDER_LOCAL, info.number, info.name, info.bike, {info.looks[0], info.looks[1], info.looks[2], info.looks[3]}, -1};
     } else {
-      const RiderChoice c = rider_choice_current();
+      const RiderChoice c = race_hooks.player_choice ? race_hooks.player_choice() : RiderChoice{};
       *out = {RIDER_LOCAL, c.number, c.name, c.bike, {c.body_texture, c.head_texture, c.bike_texture, c.wheels_texture}, -1};
     }
     return 1;
@@ -251,7 +249,8 @@ const char* demo_track() {
 int track_choose(int play_demo) {
   const char* chosen = nullptr;
   if (play_demo) chosen = demo_track();
-  if (!chosen) chosen = net_client.online ? net_client.track : track_folder_selected();
+  const char* (*selected)() = race_hooks.track_folder_selected;
+  if (!chosen) chosen = net_client.online ? net_client.track : selected ? selected() : nullptr;
   if (!chosen) return 0;
   int reload = !track.folder_name || strcmp(track.folder_name, chosen) != 0 || track_reload_requested ||
                (net_client.online && track_terrain()->modified != 0);
@@ -308,16 +307,16 @@ void race_riders_free() {
 int race_restart(const int* lineup, int play_demo, int record_demo, int duration, int laps, int robot_skill) {
   zent_log("\023FLUSH");
   series_record_result();
-  loading_screen("Resetting...");
+  race_loading_screen("Resetting...");
   roster_shuffle();
-  loading_screen("Remembering lines...");
+  race_loading_screen("Remembering lines...");
   if (track.folder_name) {
     robot_lines_release();
     demo_read_close();
   }
   demo_write_close();
   demo.rider_count = 0;
-  loading_screen("Cleaning up...");
+  race_loading_screen("Cleaning up...");
   race_riders_free();
 
   race_state.tick = 0;
@@ -345,11 +344,11 @@ int race_restart(const int* lineup, int play_demo, int record_demo, int duration
   watched_slot_choose(&working);
 
   robot_lines_read(robot_skill);
-  loading_screen("Analyzing lines...");
+  race_loading_screen("Analyzing lines...");
   robot_lines_prune();
   robot_lines_plan();
 
-  loading_screen("Loading bikes...");
+  race_loading_screen("Loading bikes...");
   for (int s = 0; s < RACE_SLOTS; s++) rider_make(s, &working);
   history_clear_all();
   if (record_demo) demo_write_open();
@@ -375,7 +374,7 @@ int race_restart(const int* lineup, int play_demo, int record_demo, int duration
   }
   dJointGroupEmpty(physics_world.contacts);
   Rider* seen = watched >= 0 && watched < RACE_SLOTS ? race_state.riders[watched] : nullptr;
-  if (seen && race_state.kinds[watched] == RIDER_LOCAL) bike_setup_apply(seen);
+  if (seen && race_state.kinds[watched] == RIDER_LOCAL && race_hooks.setup_apply) race_hooks.setup_apply(seen);
   if (seen) {
     const dReal* p = dBodyGetPosition(rider_frame_body(seen));
     free_camera.x = (float)p[0];

@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-// As a restart leaves it, before the first race.
-RaceState race_state = {0, 640, 0, 0, 0, 1000000, 1000000, {}, {}, {}, 0, {}, 0, 0, 0, 0, 0, {}};
-SuspensionTrace suspension_trace = {{}, {}, {}, {}, {}, {}, TRACE_LENGTH, 0};
-RosterOrder roster_order;
-
 void race_state_reset() {
   memset(&race_state, 0, sizeof race_state);
   race_state.starter_tick = 640;

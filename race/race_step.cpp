@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "files/util.h"
 #include "net/client.h"
 #include "physics/place.h"
@@ -18,7 +19,6 @@
 #include "race/ghosting.h"
 #include "race/history.h"
 #include "race/laps.h"
-#include "race/race_state.h"
 #include "race/rider_rescue.h"
 #include "race/statue_grid.h"
 #include "race/time_trial.h"

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "core/race_state.h"
 #include "files/util.h"
 #include "physics/rider.h"
 #include "physics/world.h"
 #include "race/laps.h"
 #include "race/race_restart.h"
-#include "race/race_state.h"
 #include "race/track.h"
 #include "terrain/terrain.h"
 

@@ -4,16 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/detail.h"
+#include "core/detail.h"
+#include "core/race_state.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "files/scanf.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "physics/rider.h"
+#include "platform/log.h"
+#include "platform/vector.h"
 #include "race/classify.h"
-#include "race/race_state.h"
 #include "race/track.h"
 
 SeriesState series_state = {{nullptr, 0, 0, int(sizeof(Series))}, 0, -1, -1};

@@ -27,7 +27,7 @@
 
 #include <cstdint>
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 struct Stream;
 

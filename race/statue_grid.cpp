@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "core/race_state.h"
 #include "files/util.h"
 #include "physics/backing.h"
 #include "physics/rider.h"
 #include "physics/rider_contact.h"
 #include "physics/shape.h"
 #include "physics/wheel_ground.h"
-#include "race/race_state.h"
+#include "platform/vector.h"
 #include "race/track.h"
 #include "terrain/terrain.h"
 

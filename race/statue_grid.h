@@ -5,6 +5,8 @@
 // placed object from its yaw and the slope under it.
 #pragma once
 
+#include "platform/vector.h"
+
 struct Rider;
 struct ZentVector;
 

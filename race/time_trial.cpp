@@ -2,18 +2,18 @@
 
 #include <cstdlib>
 
+#include "core/race_state.h"
 #include "files/paths.h"
 #include "files/stream.h"
 #include "physics/build.h"
+#include "physics/catalogue.h"
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "race/classify.h"
 #include "race/demo.h"
 #include "race/laps.h"
-#include "race/race_state.h"
 #include "race/track.h"
 #include "sound/engine_synth.h"
-#include "ui/bike_setup.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/detail.h"
+#include "core/detail.h"
 #include "files/save_file.h"
 #include "files/scanf.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "platform/log.h"
 #include "race/text_lines.h"
 #include "race/track.h"
 #include "race/track_objects.h"

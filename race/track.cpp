@@ -5,27 +5,25 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/detail.h"
-#include "app/main_loop.h"
 #include "assets/model_cache.h"
 #include "assets/textures.h"
-#include "editor/editor.h"
+#include "core/app_state.h"
+#include "core/detail.h"
+#include "core/main_loop.h"
 #include "files/ripemd160.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "physics/shape.h"
-#include "race/cameras.h"
+#include "platform/log.h"
+#include "platform/vector.h"
 #include "race/lighting.h"
-#include "race/loading_screen.h"
+#include "race/race_hooks.h"
 #include "race/statue_grid.h"
 #include "race/timing_gates.h"
+#include "race/track_cameras.h"
 #include "race/track_objects.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_files.h"
-#include "ui/settings.h"
-
-Track track;
 
 namespace {
 
@@ -88,14 +86,6 @@ const char* display_name_of(const char* folder) {
   return i >= 0 ? track_list.track_names[i] : folder;
 }
 
-// The "Terrain Rendering Method" choice as the ground's method.
-int ground_method() {
-  static const int METHODS[] = {GROUND_TEXTURE_SOFTWARE, GROUND_TEXTURE_COPY, GROUND_TEXTURE_DIRECT,
-                                GROUND_TEXTURE_COPY, GROUND_TEXTURE_DIRECT};
-  int i = render_texture_choice.selected;
-  return i >= 0 && i < 5 ? METHODS[i] : GROUND_TEXTURE_SOFTWARE;
-}
-
 // What a failed load made, and what track_free frees, beside the ground.
 void objects_free() {
   timing_gates_free();
@@ -156,7 +146,7 @@ int track_load() {
   statue_grid_rebuild();
   track.start_flagger = {-1, {}, {}, {}, 1};
   track.finish_flagger = {-1, {}};
-  loading_screen("Loading track...");
+  race_loading_screen("Loading track...");
 
   static const char* const GROUND_FILES[] = {"terrain.hf", "terrain.png", "texturelist", "tilemap", "tileinfo"};
   for (const char* file : GROUND_FILES) digest_track_file(&digest, file);
@@ -166,7 +156,8 @@ int track_load() {
   char* name = track_file_name("lighting");
   lighting_read(name);
   free(name);
-  int loaded = terrain_load(track.terrain, at_folder, ground_method());
+  int method = race_hooks.ground_method ? race_hooks.ground_method() : GROUND_TEXTURE_DIRECT;
+  int loaded = terrain_load(track.terrain, at_folder, method);
   free(at_folder);
   if (!loaded) {
     objects_free();
@@ -193,7 +184,7 @@ int track_load() {
   track.map_texture = track_texture_load(name);
   free(name);
   statue_grid_rebuild();
-  if (app_state.editor_enabled) editor_track_load(track.terrain);
+  if (app_state.editor_enabled && race_hooks.editor_track_load) race_hooks.editor_track_load(track.terrain);
   track_digest_add_shapes(&digest);
   ripemd160_final(&digest);
   name = track_file_name("cameras");
@@ -205,7 +196,7 @@ int track_load() {
 
 void track_free() {
   zent_log("Deallocating track\n");
-  if (app_state.editor_enabled) editor_track_free();
+  if (app_state.editor_enabled && race_hooks.editor_track_free) race_hooks.editor_track_free();
   objects_free();
   terrain_free(track_terrain());
   track.folder_name = track.display_name = nullptr;

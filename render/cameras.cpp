@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "race/cameras.h"
-#include "render/vec3.h"
+#include "gfx/vec3.h"
+#include "platform/vector.h"
+#include "race/track_cameras.h"
 
 ZentVector camera_keys = {nullptr, 0, 0, int(sizeof(CameraKey))};
 int keycam_mode = 0;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 // One key frame of the key-frame camera.
 struct CameraKey {

@@ -5,7 +5,7 @@
 // nothing drawn nearer may cover it; the glow fades near the view's edges.
 #pragma once
 
-#include "render/vec3.h"
+#include "gfx/vec3.h"
 
 // Reads one pixel of the frame being drawn: its colour and its depth
 // (0..1). Tests put recorders in these slots; the game reads the back

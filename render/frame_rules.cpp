@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "assets/texture_anim.h"
-#include "physics/rider.h"
-#include "race/race_state.h"
+#include "core/race_state.h"
 #include "net/client.h"
+#include "physics/rider.h"
 #include "race/track.h"
 #include "render/rider_draw.h"
 #include "terrain/terrain.h"

@@ -17,7 +17,7 @@
 
 #include <ode/ode.h>
 
-#include "render/vec3.h"
+#include "gfx/vec3.h"
 
 struct BikeModel;
 struct Rider;

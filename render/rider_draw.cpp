@@ -2,16 +2,16 @@
 
 #include <GL/gl.h>
 
-#include "app/detail.h"
 #include "assets/model_cache.h"
 #include "assets/model_draw.h"
+#include "core/detail.h"
+#include "core/robot_state.h"
+#include "gfx/gl_caps.h"
+#include "gfx/shader.h"
 #include "physics/rider.h"
 #include "race/lighting.h"
-#include "render/gl_caps.h"
 #include "render/limbs.h"
 #include "render/projection.h"
-#include "render/shader.h"
-#include "robots/robot_state.h"
 
 namespace {
 

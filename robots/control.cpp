@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "core/race_state.h"
 #include "physics/rider.h"
 #include "physics/steering.h"
 #include "physics/world.h"
-#include "race/race_state.h"
 #include "robots/robot_math.h"
 #include "terrain/terrain.h"
 

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/race_state.h"
 #include "files/util.h"
 #include "physics/backing.h"
 #include "physics/rider.h"
 #include "physics/steering.h"
 #include "platform/log.h"
-#include "race/race_state.h"
+#include "platform/vector.h"
 #include "robots/control.h"
 #include "robots/line_plan.h"
 #include "robots/lines.h"

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/race_state.h"
 #include "files/util.h"
+#include "physics/lap_hooks.h"
 #include "physics/rider.h"
 #include "physics/steering.h"
 #include "platform/log.h"
-#include "race/laps.h"
-#include "race/race_state.h"
-#include "race/track.h"
+#include "platform/vector.h"
 #include "robots/control.h"
 #include "robots/lines.h"
 #include "robots/robot_env.h"
@@ -38,7 +38,7 @@ void boundaries_before(int G, int b[3]) {
   b[2] = G;
   int k = G - 1;
   for (int n = 1; n >= 0; n--) {
-    while (k >= 0 && !lap_gate_is_boundary(k)) k--;
+    while (k >= 0 && !lap_gate_boundary(k)) k--;
     b[n] = k;
     if (k >= 0) k--;
   }
@@ -167,7 +167,7 @@ void robot_grade(Rider* rider, const int b[3], int s) {
   }
   for (int m = b[0] + 1; m <= b[1]; m++) {
     if (m >= 0 && rider_gate_time(rider, m) == -1) {
-      int sm = segments_passed(m);
+      int sm = lap_segments_passed(m);
       line_fail(line_fold(sm), ids[sm & 3]);
       ids_clear(rider);
       return;
@@ -202,18 +202,18 @@ void line_learning_tick(Rider* rider) {
     float speed = length3(vel);
     if (rider->wheel[0].depth == 0 && rider->wheel[1].depth == 0) speed = -speed;
     LineSample sample = {P[0], P[1], P[2], speed, rider_lean_angle(frame)};
-    zent_vector_append(&robot.sample_buffers[segments_passed(rider->gates_passed) & 1], &sample);
+    zent_vector_append(&robot.sample_buffers[lap_segments_passed(rider->gates_passed) & 1], &sample);
   }
   if (rider->incident != 1) return;
   rider->incident = 2;
   if (robot.personality == 0) return;
   int g = rider->gates_passed;
-  int s = segments_passed(g);
+  int s = lap_segments_passed(g);
   line_fail(line_fold(s), robot.line_ids[s & 3]);
   robot.line_ids[s & 3] = 0;
   int last = g >= 1 ? rider_gate_time(rider, g - 1) : -1;
   if (last >= 0 && (float)(tick - last) * TICK < 1) {
-    int s2 = segments_passed(g - 1);
+    int s2 = lap_segments_passed(g - 1);
     line_fail(line_fold(s2), robot.line_ids[s2 & 3]);
   }
   ids_clear(rider);
@@ -221,12 +221,12 @@ void line_learning_tick(Rider* rider) {
 
 void line_learning_cancel(Rider* rider) {
   if (rider->incident == 0) return;
-  rider->robot.cancelled |= 1 << (segments_passed(rider->gates_passed) & 1);
+  rider->robot.cancelled |= 1 << (lap_segments_passed(rider->gates_passed) & 1);
 }
 
 void line_learning_segment(Rider* rider, int G, int expected) {
   RobotState& robot = rider->robot;
-  int s = segments_passed(G);
+  int s = lap_segments_passed(G);
   int b[3];
   boundaries_before(G, b);
   if (robot.personality != 0) {
@@ -241,7 +241,7 @@ void line_learning_segment(Rider* rider, int G, int expected) {
     return;
   }
   if (s >= 1 && line_store && gates_present(rider, b[0], b[2])) line_learn(rider, b, s - 1);
-  int next = segments_passed(G + 1) & 1;
+  int next = lap_segments_passed(G + 1) & 1;
   buffer_empty(&robot.sample_buffers[next]);
   robot.cancelled &= ~(1 << next);
 }

@@ -6,14 +6,6 @@
 #include "files/util.h"
 #include "robots/line_plan.h"
 
-LineSlot* line_store = nullptr;
-int* line_plan = nullptr;
-int line_store_first = 0;
-int line_store_normal = 0;
-int line_store_rows = 0;
-int line_id_counter = 0;
-int lines_skill_loaded = -1;
-
 namespace {
 
 // Whether two lines cross somewhere: a step of one and a step of the other

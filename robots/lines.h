@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "robots/robot_state.h"
+#include "core/line_store.h"
 
 struct Stream;
 
@@ -23,30 +23,6 @@ struct Stream;
 #define LINES_STATS_FORMAT "%d %d %d %d %d %d %d %d %d\n"
 #define LINES_SAMPLE_FORMAT "[%f %f %f] %f %f\n"
 
-enum {
-  LINE_SLOTS = 45,
-  LINE_PLAN_CHOICES = 3,    // the plan's cost types 0, 1, 2
-  LINE_NO_TIME = 1000000,   // the times and bests of an empty or untested line
-  LINE_FAIL_PENALTY = 640,  // 5 s: what one failure adds to a line's score
-  LINE_ROW_PRUNE_ABOVE = 43,
-  LINE_MAX_SAMPLES = 1000000,
-};
-
-struct LineSlot {
-  LineSample* samples;  // none when empty
-  int count;
-  int mid_ticks;  // ticks from the segment's start boundary to its end
-  int end_ticks;  // ticks to the end of the following segment
-  int tests;
-  int best_mid;
-  int best_end;
-  int sum_mid;
-  int sum_end;
-  int fails;
-  int last_picked;
-  int id;
-};
-
 // Whether the slot holds a line.
 inline bool line_slot_held(const LineSlot& slot) { return slot.samples && slot.count > 0; }
 
@@ -55,26 +31,6 @@ inline float line_samples_distance2(const LineSample& a, const LineSample& b) {
   float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;
 }
-
-// (F + N) × LINE_SLOTS slots; null while the track has no timing gates.
-extern LineSlot* line_store;
-// The planned line ids (the line-set search, robots/line_plan.h): entry
-// [type][row] at type * (F + N) + row for cost types 0, 1, 2; 0 where the
-// planned line has fewer than 5 tests or no chain exists. Made and freed
-// with the store.
-extern int* line_plan;
-// The store's first-lap rows F and normal-lap rows N, and F + N; all 0
-// while there is none.
-extern int line_store_first;
-extern int line_store_normal;
-extern int line_store_rows;
-// Ids given to lines read or learnt: every one takes ++line_id_counter.
-// It is 0 at program start only, so no id is given twice while the game
-// runs, across track loads too.
-extern int line_id_counter;
-// The RobotSkill (0 novice, 1 amateur, 2 expert) whose lines file the last
-// restart opened; -1 before the first restart with a track.
-extern int lines_skill_loaded;
 
 // Makes the store for F first-lap and N normal-lap rows (the lap layout's
 // segment counts) with every slot empty (the id counter runs on) and a line

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <locale.h>
 
+#include "core/track.h"
 #include "files/paths.h"
 #include "files/scanf.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "platform/log.h"
-#include "race/track.h"
 #include "robots/lines.h"
 #include "robots/robot_env.h"
 

@@ -4,9 +4,9 @@
 // starter's tick.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/detail.h"
-#include "race/race_state.h"
+#include "core/app_state.h"
+#include "core/detail.h"
+#include "core/race_state.h"
 
 inline int robot_debug_level() { return detail_params.debug_level; }
 inline int robot_line_learning() { return app_state.line_learning; }

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
-#include "files/util.h"
+#include "core/main_loop.h"
 #include "files/stream.h"
+#include "files/util.h"
+#include "gfx/listener.h"
 #include "physics/engine.h"
 #include "physics/rider.h"
 #include "platform/audio.h"
-#include "render/listener.h"
 #include "sound/sound_files.h"
 
 EngineSynth engine_synths[RACE_SLOTS];

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "race/race_state.h"
+#include "core/race_state.h"
 #include "sound/engine_profile.h"
 
 struct Rider;

@@ -11,7 +11,7 @@
 #include "files/stream.h"
 #include "files/util.h"
 #include "physics/rider.h"
-#include "platform/log.h"
+#include "platform/vector.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <cstdio>
 
 #include "files/util.h"
-#include "render/gl_caps.h"
-#include "render/shader.h"
+#include "gfx/gl_caps.h"
+#include "gfx/shader.h"
+#include "platform/vector.h"
 #include "terrain/decals.h"
 #include "terrain/shading_upload.h"
 #include "terrain/texture_cache.h"

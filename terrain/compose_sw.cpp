@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/vector.h"
 #include "terrain/decals.h"
 #include "terrain/pixel_spans.h"
 

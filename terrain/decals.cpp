@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/vector.h"
 #include "terrain/deform.h"
 #include "terrain/pixel_spans.h"
 

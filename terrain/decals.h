@@ -10,6 +10,7 @@
 // at k, decal_grid_renumber (k, +1), decal_grid_insert (k).
 #pragma once
 
+#include "platform/vector.h"
 #include "terrain/terrain.h"
 
 // Sets up the empty decal array, its grid and the query scratch lists;

@@ -4,7 +4,7 @@
 // Rectangles are (x0, z0, x1, z1) in samples (column, row), ends included.
 #pragma once
 
-#include "race/lighting.h"
+#include "core/lighting.h"
 #include "terrain/terrain.h"
 
 // Raises (amount > 0) or lowers the ground around (x, z) with a smooth

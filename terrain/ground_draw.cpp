@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "render/gl_caps.h"
-#include "render/shader.h"
+#include "gfx/gl_caps.h"
+#include "gfx/shader.h"
 #include "terrain/ground_mesh.h"
 #include "terrain/texture_cache.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "assets/textures.h"
-#include "render/gl_caps.h"
+#include "gfx/gl_caps.h"
 #include "terrain/deform.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 enum {
   TERRAIN_MAX_TILES = 256,
@@ -32,7 +32,7 @@ enum {
 
 // The least spacing of the samples, ft (3/4 inch). The physics looks for a
 // wheel's or a body sphere's ground contact in a bounded square of cells
-// (physics/geometry.h); at this spacing the square holds all of them.
+// (physics/narrow_phase.h); at this spacing the square holds all of them.
 constexpr float TERRAIN_MIN_SPACING = 1.0f / 16;
 
 // Ground texture methods: the way ground textures are composed.

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "net/client.h"
 #include "physics/catalogue.h"
 #include "physics/rider.h"
-#include "race/race_state.h"
 #include "ui/bike_setup.h"
 #include "ui/bindings.h"
 #include "ui/chooser.h"

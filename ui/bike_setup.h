@@ -9,24 +9,13 @@
 // teeth, positions 0..100); bike_setup_apply converts them for the rider.
 #pragma once
 
+#include "physics/catalogue.h"
+#include "race/race_hooks.h"
 #include "ui/settings.h"
 #include "ui/widgets.h"
 
 struct Rider;
 struct Stream;
-
-struct BikeNameAlias {
-  const char* old_name;
-  const char* name;
-};
-
-enum { BIKE_NAME_ALIAS_COUNT = 4 };
-
-// The bike names of older files and demos and the catalogue names they stand for.
-extern const BikeNameAlias BIKE_NAME_ALIASES[BIKE_NAME_ALIAS_COUNT];
-
-// The catalogue name of an old bike name; any other name as it is.
-const char* bike_name_current(const char* name);
 
 // Bike and looks. The "Bike" choice offers the catalogue's 45 models in
 // catalogue order; the four look choices offer their texture variants.
@@ -89,18 +78,7 @@ int bike_setup_write(Stream* stream);
 void look_choices_fill();
 void bike_graphics_rebuild();
 
-// What the race builds the local rider from: the number, the name, the bike
-// model and the texture names of the four looks (null for "default").
-struct RiderChoice {
-  const char* number;
-  const char* name;
-  const char* bike;
-  const char* body_texture;
-  const char* head_texture;
-  const char* bike_texture;
-  const char* wheels_texture;
-};
-
+// What the race builds the local rider from (race/race_hooks.h).
 RiderChoice rider_choice_current();
 
 // Copies the bike setup settings into the local rider.

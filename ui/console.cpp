@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
 #include "files/util.h"
 #include "net/client.h"
 #include "net/datagram.h"

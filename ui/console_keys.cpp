@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/race_state.h"
 #include "files/stream.h"
 #include "files/util.h"
 #include "net/client.h"
 #include "net/datagram.h"
 #include "net/reliable.h"
 #include "net/upload.h"
-#include "race/cameras.h"
-#include "race/race_state.h"
+#include "platform/vector.h"
+#include "race/track_cameras.h"
 #include "render/cameras.h"
 #include "ui/console.h"
 #include "ui/settings.h"

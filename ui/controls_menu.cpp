@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/detail.h"
-#include "app/main_loop.h"
+#include "core/detail.h"
+#include "core/main_loop.h"
 #include "files/util.h"
 #include "platform/devices.h"
 #include "platform/log.h"

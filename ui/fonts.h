@@ -1,10 +1,6 @@
-// The bitmap fonts: "@font.png" for all text (a GL texture), and the digit
-// fonts "@numbers.png" and "@numbers-condensed.png" kept as pixels for
-// painting rider numbers into plates. A font image is rows of glyph cells:
-// the colour of its top-left pixel is the divider colour, whose pixels in
-// the top line of a cell row mark where cells begin (the row's last mark
-// ends its last cell) and in the left column where cell rows begin. Glyphs
-// take the cells in reading order.
+// The text drawing with the bitmap fonts (assets/font_images.h): "@font.png"
+// becomes the GL texture of all text, and the digit fonts are loaded beside
+// it for painting rider numbers into plates.
 //
 // Text is drawn with font_main as glyph quads one unit high at the current
 // origin, through gui_sink; the caller sizes it by scaling. Texts may carry
@@ -14,30 +10,10 @@
 // and drawing skip every escape.
 #pragma once
 
-#include <cstdint>
-
-struct Font {
-  unsigned texture;  // 0 when none
-  uint8_t* pixels;   // RGBA MipChain, or null
-  int width, height;
-  float glyphs[256][4];  // left, top, right, bottom in 0..1 from the top-left
-  float advances[256];   // cell width in line heights
-};
-
-// A font with no image: no texture, no cells, every advance 2/3.
-constexpr Font font_empty() {
-  Font f = {};
-  for (float& a : f.advances) a = 2.0f / 3;
-  return f;
-}
+#include "assets/font_images.h"
 
 extern Font font_main;
-extern Font font_numbers;
-extern Font font_numbers_condensed;
 
-// Loads one font image and fills the record; a missing image leaves the font
-// empty (every advance 2/3) after saying so on the console.
-void font_load(Font* font, const char* name, const char* characters);
 // The three fonts, once the GL context exists: the main font's pixels become
 // its texture; the digit fonts keep their pixels.
 void fonts_load();
@@ -78,7 +54,3 @@ void text_draw_shadowed_grey(const char* text);
 void text_draw_centred(float r, float g, float b, float a, float x0, float x1, const char* text);
 void text_draw_centred_shadowed(float r, float g, float b, float a, float x0, float x1, const char* text);
 void text_draw_right_shadowed(float r, float g, float b, float a, float x, const char* text);
-
-// The end of the escape sequence that starts at p (which points at ESC):
-// the byte after its final byte, or the text's NUL when it ends inside.
-const char* text_escape_end(const char* p);

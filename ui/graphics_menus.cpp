@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/main_loop.h"
 #include "assets/model_cache.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "gfx/gl_caps.h"
 #include "physics/world.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "render/gl_caps.h"
 #include "ui/fonts.h"
 #include "ui/graphics_presets.h"
 #include "ui/gui_sink.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "render/projection.h"
 #include "ui/fonts.h"
 #include "ui/gui_sink.h"

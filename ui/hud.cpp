@@ -7,13 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/loop_hooks.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "physics/engine.h"
 #include "physics/rider.h"
 #include "physics/world.h"
 #include "race/classify.h"
-#include "race/race_state.h"
 #include "race/series.h"
 #include "race/track.h"
 #include "render/projection.h"
@@ -24,6 +23,7 @@
 #include "ui/gui_sink.h"
 #include "ui/hud_sink.h"
 #include "ui/hud_textures.h"
+#include "ui/menu_actions.h"
 #include "ui/settings.h"
 
 int show_telemetry = 0;
@@ -148,8 +148,8 @@ void tachometer_draw(const Rider* rider) {
 }
 
 void replayed_name_draw(int slot) {
-  if (race_state.kinds[slot] != RIDER_REPLAYED || !loop_hooks.net_rider_name) return;
-  const char* name = loop_hooks.net_rider_name(slot);
+  if (race_state.kinds[slot] != RIDER_REPLAYED || !menu_actions.net_rider_name) return;
+  const char* name = menu_actions.net_rider_name(slot);
   if (!name || !name[0]) return;
   gui_begin_lines(30);
   gui_sink.translate(0, -28, 0);

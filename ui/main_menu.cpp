@@ -4,8 +4,8 @@
 // keeps playing).
 #include <cmath>
 
-#include "app/app_state.h"
-#include "app/main_loop.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
 #include "render/projection.h"
 #include "terrain/terrain.h"
 #include "ui/fonts.h"

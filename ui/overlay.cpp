@@ -3,19 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/frame_timing.h"
-#include "app/main_loop.h"
-#include "app/options.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
+#include "core/run_options.h"
 #include "files/util.h"
+#include "gfx/stats.h"
 #include "net/client.h"
 #include "physics/rider.h"
 #include "platform/log.h"
 #include "race/classify.h"
-#include "race/race_state.h"
 #include "race/track.h"
 #include "render/projection.h"
-#include "render/stats.h"
 #include "ui/bike_setup.h"
 #include "ui/fonts.h"
 #include "ui/gui.h"

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/loop_hooks.h"
-#include "app/options.h"
+#include "core/app_state.h"
+#include "core/run_options.h"
 #include "files/util.h"
 #include "race/ghosting.h"
 #include "ui/bindings.h"
+#include "ui/menu_actions.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
 #include "ui/menus.h"
@@ -32,14 +32,14 @@ MenuButton time_trial_back = {"Back to Main Menu", RECT_NOT_DRAWN};
 MenuButton time_trial_go = {"Start", RECT_NOT_DRAWN};
 
 void race_leave_server() {
-  if (loop_hooks.net_disconnect) loop_hooks.net_disconnect();
+  if (menu_actions.net_disconnect) menu_actions.net_disconnect();
 }
 
 // A race from the menus rides by the game's own ghost rules, whatever a
 // server set before.
 void race_rebuild(const int* lineup, int play_demo, int record, int duration, int laps) {
   ghost_rules_reset();
-  if (loop_hooks.race_restart) loop_hooks.race_restart(lineup, play_demo, record, duration, laps, skill_choice.selected);
+  if (menu_actions.race_restart) menu_actions.race_restart(lineup, play_demo, record, duration, laps, skill_choice.selected);
 }
 
 const MenuRow BACK_ROW = menu_link_row(&new_race_back, MENU_MAIN);
@@ -141,7 +141,7 @@ void playback_selection_note() {
 // The demos as they are now (one recorded since start-up among them); the
 // entry focused last stays focused where it is still there.
 void playback_open() {
-  if (loop_hooks.demos_find) loop_hooks.demos_find();
+  if (menu_actions.demos_find) menu_actions.demos_find();
   int found = -1;
   for (int i = 0; playback_selection && i < demo_list.count && found < 0; i++)
     if (strcmp(demo_list.demo_files[i], playback_selection) == 0) found = i;

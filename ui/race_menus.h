@@ -2,7 +2,7 @@
 // lineup of up to 40 gates), Playback Race (3, a recorded demo played back
 // or raced against) and Time Trial (6, laps against the ghost of the best
 // one). Every start leaves the race server, closes the menu and rebuilds the
-// race through loop_hooks.race_restart.
+// race through menu_actions.race_restart.
 #pragma once
 
 #include "ui/chooser.h"

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/loop_hooks.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "files/util.h"
 #include "race/ghosting.h"
-#include "race/race_state.h"
 #include "race/series.h"
 #include "ui/bike_setup.h"
 #include "ui/bindings.h"
 #include "ui/fonts.h"
 #include "ui/gui.h"
 #include "ui/gui_sink.h"
+#include "ui/menu_actions.h"
 #include "ui/menu_screens.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
@@ -75,12 +75,12 @@ int series_event_start() {
   if (!series_lineup_build(series, app_state.lineup)) return 0;
   const SeriesEvent& event = series->events[series->completed];
   track_choice.selected = event.track;
-  if (loop_hooks.net_disconnect) loop_hooks.net_disconnect();
+  if (menu_actions.net_disconnect) menu_actions.net_disconnect();
   int duration = int((long long)event.race_minutes * 60 * TICKS_PER_SECOND);
   ghost_rules_reset();
-  if (loop_hooks.race_restart)
-    loop_hooks.race_restart(app_state.lineup, 0, record_choice.selected, duration, event.extra_laps,
-                            series->robot_skill);
+  if (menu_actions.race_restart)
+    menu_actions.race_restart(app_state.lineup, 0, record_choice.selected, duration, event.extra_laps,
+                              series->robot_skill);
   return 1;
 }
 

@@ -8,15 +8,17 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "race/demo.h"
+#include "render/view_settings.h"
+#include "terrain/terrain.h"
 #include "ui/bike_setup.h"
 #include "ui/bindings.h"
 #include "ui/graphics_presets.h"
 
-int message_lines = 5;
 int xres = XRES_DEFAULT;
 int yres = YRES_DEFAULT;
 int draw_fps = 0;
@@ -24,7 +26,6 @@ int draw_time = 0;
 int draw_ping = 1;
 int spy = 0;
 int billboard_optimize_lookahead = 8;
-int demo_backups = 0;
 float map_scale = 1.0f;
 
 namespace {
@@ -175,6 +176,26 @@ const SettingEntry SETTINGS_CATALOGUE[] = {
     {"ground_texture_distance", SETTING_IGNORED, nullptr, 0},
     {"use_fbo", SETTING_USE_FBO, &use_fbo_choice, 0},
     {nullptr, 0, nullptr, 0}};
+
+ViewSettings view_settings_current() {
+  ViewSettings view;
+  view.fov = float(fov_slider.value);
+  view.first_person_height = float(first_person_height_slider.value);
+  view.first_person_angle = float(first_person_angle_slider.value);
+  view.hide_rider = hide_rider_choice.selected;
+  view.ghost_fade_distance = float(ghost_fade_distance_slider.value);
+  view.lens_flares = lens_flare_choice.selected;
+  view.model_detail = float(model_detail_slider.value);
+  view.billboard_lookahead = billboard_optimize_lookahead;
+  return view;
+}
+
+int ground_method() {
+  static const int METHODS[] = {GROUND_TEXTURE_SOFTWARE, GROUND_TEXTURE_COPY, GROUND_TEXTURE_DIRECT,
+                                GROUND_TEXTURE_COPY, GROUND_TEXTURE_DIRECT};
+  int i = render_texture_choice.selected;
+  return i >= 0 && i < 5 ? METHODS[i] : GROUND_TEXTURE_SOFTWARE;
+}
 
 const char* track_folder_selected() {
   int i = track_choice.selected;

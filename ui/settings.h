@@ -2,18 +2,20 @@
 // widget record of the menus (a MenuChoice, a MenuSlider, a MenuTextField),
 // a KeyBinding or a plain integer or float, whose static value is its
 // default, and the menus, the settings file and every consumer read those
-// same records. The file is "@config" in the home folder: key=value lines,
-// read once at start-up after the presets and written whole at shut-down.
-// The bike setup (ui/bike_setup.h) is a block in its middle; the control
-// bindings (ui/bindings.h) close it.
+// same records. A plain value that a module below the menus reads is
+// declared by that module (message_lines in files/util.h, demo_backups in
+// race/demo.h) and the catalogue points at it there. The file is "@config"
+// in the home folder: key=value lines, read once at start-up after the
+// presets and written whole at shut-down. The bike setup (ui/bike_setup.h)
+// is a block in its middle; the control bindings (ui/bindings.h) close it.
 #pragma once
 
 #include "ui/widgets.h"
 
 struct Stream;
+struct ViewSettings;
 
 // Plain integers ("%d" in the file).
-extern int message_lines;  // console lines the HUD shows at once
 extern int xres;           // window size for "Windowed" ("--width", "--height")
 extern int yres;
 constexpr int XRES_DEFAULT = 640, YRES_DEFAULT = 480;
@@ -22,7 +24,6 @@ extern int draw_time;
 extern int draw_ping;
 extern int spy;  // the watched rider may change where it otherwise may not
 extern int billboard_optimize_lookahead;  // billboard batching
-extern int demo_backups;                  // rotating demo recordings kept
 // The riding HUD's track map size, 0.125..8.
 extern float map_scale;
 
@@ -54,6 +55,9 @@ extern MenuChoice ground_texture_dim_choice;
 extern MenuChoice ground_mipmaps_choice;
 extern MenuChoice texture_compress_choice;
 extern MenuChoice render_texture_choice;
+// The "Terrain Rendering Method" choice as the ground's method
+// (GROUND_TEXTURE_*).
+int ground_method();
 extern MenuChoice use_shader_choice;
 extern MenuSlider model_detail_slider;
 extern MenuSlider model_texture_detail_slider;
@@ -73,6 +77,9 @@ extern MenuChoice hide_rider_choice;
 extern MenuChoice rigid_camera_choice;
 extern MenuSlider volume_slider;       // 0..10
 extern MenuSlider comp_volume_slider;  // 0..10, the other riders
+
+// What the drawing reads of these settings, taken afresh for each view.
+ViewSettings view_settings_current();
 
 // Network: the server to connect to and the last sixteen used (entry 0 the
 // most recent), each at most 126 characters in 128 bytes.

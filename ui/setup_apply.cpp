@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
 #include "files/util.h"
 #include "net/client.h"
 #include "physics/rider.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"

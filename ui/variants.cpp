@@ -5,6 +5,7 @@
 
 #include "files/index.h"
 #include "files/util.h"
+#include "platform/vector.h"
 #include "ui/widgets.h"
 
 TextureVariants rider_body_variants = {};

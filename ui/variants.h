@@ -7,7 +7,7 @@
 // model's own texture).
 #pragma once
 
-#include "platform/log.h"
+#include "platform/vector.h"
 
 struct MenuChoice;
 

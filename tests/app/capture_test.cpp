@@ -12,18 +12,18 @@
 
 #include "app/frame_timing.h"
 #include "app/loop_hooks.h"
-#include "app/main_loop.h"
 #include "app/sound_hooks.h"
-#include "race/race_state.h"
-#include "ui/menu_state.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "loop_fixture.h"
 #include "platform/audio.h"
 #include "platform/log.h"
-#include "loop_fixture.h"
 #include "support/testing.h"
+#include "ui/menu_state.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 
 #include <cmath>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
 #include "physics/world.h"
-#include "race/cameras.h"
+#include "platform/vector.h"
 #include "race/track.h"
+#include "race/track_cameras.h"
 #include "render/cameras.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"

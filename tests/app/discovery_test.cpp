@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/startup.h"
+#include "core/app_state.h"
 #include "files/index.h"
 #include "platform/display.h"
 #include "support/app_fixture.h"

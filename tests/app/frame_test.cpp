@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/options.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "files/util.h"
 #include "loop_fixture.h"
 #include "physics/rider.h"
 #include "physics/world.h"
-#include "race/race_state.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 

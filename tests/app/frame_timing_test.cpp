@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "loop_fixture.h"
-#include "race/race_state.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "physics/rider.h"
-#include "race/race_state.h"
-#include "render/world.h"
+#include "render/world_draw.h"
 #include "tests/render/scene_fixture.h"
 
 namespace {

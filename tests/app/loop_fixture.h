@@ -7,8 +7,8 @@
 
 #include "app/frame_timing.h"
 #include "app/loop_hooks.h"
-#include "app/main_loop.h"
 #include "app/substep.h"
+#include "core/main_loop.h"
 #include "race/track.h"
 #include "support/app_fixture.h"
 #include "support/fake_loop.h"

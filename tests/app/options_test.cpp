@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/detail.h"
-#include "app/main_loop.h"
 #include "assets/model_draw.h"
 #include "assets/textures.h"
+#include "core/app_state.h"
+#include "core/detail.h"
+#include "core/main_loop.h"
 #include "physics/world.h"
 #include "support/app_fixture.h"
 #include "terrain/pixel_spans.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "app/capture.h"
 #include "app/loop_hooks.h"
-#include "app/main_loop.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
 #include "files/stream.h"
 #include "platform/audio.h"
 #include "platform/log.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/options.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "loop_fixture.h"
 #include "physics/world.h"
 #include "platform/log.h"
 #include "race/race_restart.h"
-#include "race/race_state.h"
 #include "support/physics_harness.h"
 #include "support/temp_home.h"
 #include "support/testing.h"

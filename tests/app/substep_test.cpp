@@ -7,16 +7,16 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_loop.h"
 #include "app/options.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "loop_fixture.h"
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "physics/wheel_ground.h"
 #include "physics/world.h"
 #include "platform/keys.h"
-#include "race/race_state.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"
 #include "ui/bike_setup.h"

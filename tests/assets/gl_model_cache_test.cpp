@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/detail.h"
 #include "asset_fixture.h"
 #include "assets/skins.h"
+#include "core/detail.h"
 #include "support/gl_fixture.h"
 #include "tools/pack/gzip_write.h"
 

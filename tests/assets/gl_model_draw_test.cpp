@@ -5,9 +5,9 @@
 
 #include "asset_fixture.h"
 #include "assets/model_cache.h"
+#include "gfx/listener.h"
+#include "gfx/stats.h"
 #include "race/lighting.h"
-#include "render/listener.h"
-#include "render/stats.h"
 #include "support/gl_fixture.h"
 
 using namespace asset_fixture;

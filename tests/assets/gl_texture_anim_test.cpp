@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/detail.h"
 #include "asset_fixture.h"
+#include "core/detail.h"
 #include "support/gl_fixture.h"
 
 using namespace asset_fixture;

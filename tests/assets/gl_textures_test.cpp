@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "app/detail.h"
 #include "asset_fixture.h"
 #include "assets/mipchain.h"
 #include "assets/textures.h"
+#include "core/detail.h"
 #include "support/gl_fixture.h"
 
 using namespace asset_fixture;

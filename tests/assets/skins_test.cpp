@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "render/gl_caps.h"
+#include "gfx/gl_caps.h"
 
 namespace {
 

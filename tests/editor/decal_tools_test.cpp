@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/editor_random.h"
+#include "platform/vector.h"
 #include "terrain/decal_fixture.h"
 
 namespace {

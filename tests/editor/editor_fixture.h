@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "editor/brushes.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
@@ -21,6 +21,7 @@
 #include "editor/tool_settings.h"
 #include "editor/undo.h"
 #include "files/util.h"
+#include "platform/vector.h"
 #include "race/lighting.h"
 #include "race/statue_grid.h"
 #include "race/track.h"

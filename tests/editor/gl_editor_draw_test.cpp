@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/gradients.h"
@@ -19,9 +19,9 @@
 #include "platform/events.h"
 #include "race/track.h"
 #include "render/cameras.h"
-#include "render/world.h"
-#include "tests/render/scene_fixture.h"
+#include "render/world_draw.h"
 #include "terrain/terrain.h"
+#include "tests/render/scene_fixture.h"
 #include "ui/fonts.h"
 #include "ui/menu_state.h"
 #include "ui/menus.h"
@@ -217,7 +217,7 @@ struct EditorMenus : EditorDraw {
     float R[9];
     camera_look_at(eye, target, R);
     projection_setup(float(width), float(height), float(fov_slider.value));
-    world_draw(eye, R, float(fov_slider.value), -1);
+    world_draw(eye, R, float(fov_slider.value), -1, view_settings_current());
   }
   void editor_frame() {
     projection_setup(float(width), float(height), float(fov_slider.value));

@@ -11,6 +11,7 @@
 #include "assets/textures.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "platform/vector.h"
 #include "race/track.h"
 #include "support/temp_home.h"
 #include "terrain/ground_fixture.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/vector.h"
 #include "race/statue_grid.h"
 #include "race/track_fixture.h"
 #include "race/track_objects.h"

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "support/testing.h"
-#include "ui/settings.h"
 
 // The fatal path must see a failed allocation, not a sanitizer report.
 #if defined(__SANITIZE_ADDRESS__)

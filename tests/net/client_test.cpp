@@ -2,8 +2,9 @@
 // datagram handling with datagrams put straight into the client.
 #include <algorithm>
 
-#include "app/app_state.h"
-#include "app/options.h"
+#include "app/net_hooks.h"
+#include "core/app_state.h"
+#include "net/net_options.h"
 #include "net/reliable.h"
 #include "net/texts.h"
 #include "net_fixture.h"

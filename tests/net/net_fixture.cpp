@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/net_hooks.h"
 #include "physics/crash.h"
+#include "platform/vector.h"
 
 NetRecorder* net_recorder = nullptr;
 

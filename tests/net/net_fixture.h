@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "files/util.h"
 #include "net/client.h"
 #include "net/hooks.h"
 #include "net/lag.h"
 #include "physics/rider.h"
-#include "race/race_state.h"
 #include "support/race_server.h"
 #include "support/testing.h"
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/net_hooks.h"
+#include "core/main_loop.h"
 #include "net/client.h"
 #include "net/hooks.h"
 #include "net/lag.h"

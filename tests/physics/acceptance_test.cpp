@@ -12,6 +12,7 @@
 #include "physics/setters.h"
 #include "physics/steering.h"
 #include "physics/world.h"
+#include "platform/vector.h"
 #include "race/track.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"

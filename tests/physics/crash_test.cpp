@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "core/race_state.h"
+#include "harness_fixture.h"
 #include "physics/rider.h"
 #include "physics/world.h"
-#include "race/race_state.h"
-#include "harness_fixture.h"
 #include "support/physics_harness.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "physics/rider.h"
-#include "race/race_state.h"
+#include "core/race_state.h"
 #include "harness_fixture.h"
+#include "physics/rider.h"
 #include "support/physics_harness.h"
 
 namespace {

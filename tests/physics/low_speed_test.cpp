@@ -6,16 +6,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/race_state.h"
+#include "harness_fixture.h"
 #include "physics/backing.h"
 #include "physics/dab.h"
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "physics/step.h"
 #include "physics/world.h"
-#include "race/race_state.h"
+#include "platform/vector.h"
 #include "race/track.h"
 #include "robots/lines.h"
-#include "harness_fixture.h"
 #include "support/physics_harness.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
+#include "core/race_state.h"
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "physics/shape.h"
 #include "physics/shape_contact.h"
 #include "physics/world.h"
-#include "race/race_state.h"
 #include "support/physics_harness.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/vector.h"
 #include "race/race_state.h"
 #include "race/track.h"
 

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/race_state.h"
 #include "files/util.h"
 #include "physics/rider.h"
 #include "physics/world.h"
-#include "race/race_state.h"
+#include "platform/vector.h"
 #include "race/track.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/race_state.h"
+#include "harness_fixture.h"
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "physics/world.h"
-#include "race/race_state.h"
-#include "harness_fixture.h"
 #include "support/physics_harness.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/audio_dsound.h"
 #include "platform/audio_readback.h"
 #include "platform/audio_waveout.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/sound_buffers.h"
 #include "support/testing.h"

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/keys.h"
 #include "platform/log.h"
+#include "platform/mutex.h"
 #include "platform/window.h"
 #include "support/testing.h"
 

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/window.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/events.h"
 #include "platform/keys.h"

@@ -1,4 +1,7 @@
+#include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/mutex.h"
+#include "platform/vector.h"
 
 #include <gtest/gtest.h>
 

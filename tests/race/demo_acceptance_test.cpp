@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "physics/place.h"
 #include "physics/roost.h"
 #include "race/classify.h"
@@ -27,8 +27,8 @@
 #include "race/timing_gates.h"
 #include "race/track.h"
 #include "race/track_fixture.h"
-#include "tools/pack/gzip_write.h"
 #include "terrain/terrain.h"
+#include "tools/pack/gzip_write.h"
 #include "ui/settings.h"
 
 namespace {

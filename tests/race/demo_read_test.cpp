@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/app_state.h"
 #include "files/util.h"
+#include "net/client.h"
 #include "race/demo.h"
 #include "race/history.h"
 #include "race/race_fixture.h"
 #include "sound/engine_synth.h"
-#include "app/app_state.h"
-#include "net/client.h"
 #include "support/demo_files.h"
 #include "support/testing.h"
 

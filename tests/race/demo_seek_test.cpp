@@ -5,14 +5,14 @@
 
 #include <string>
 
+#include "core/app_state.h"
 #include "files/stream.h"
+#include "net/client.h"
 #include "physics/world.h"
 #include "race/classify.h"
 #include "race/demo.h"
 #include "race/history.h"
 #include "race/race_fixture.h"
-#include "app/app_state.h"
-#include "net/client.h"
 #include "support/demo_files.h"
 #include "support/testing.h"
 #include "tools/pack/gzip_write.h"

@@ -11,13 +11,12 @@
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
+#include "net/client.h"
 #include "race/history.h"
 #include "race/race_fixture.h"
-#include "net/client.h"
 #include "race/track.h"
 #include "support/demo_files.h"
 #include "support/testing.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "core/app_state.h"
+#include "net/client.h"
 #include "race/classify.h"
 #include "race/race_fixture.h"
-#include "app/app_state.h"
-#include "net/client.h"
 #include "race/track.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "files/index.h"
 #include "files/paths.h"
+#include "net/client.h"
 #include "physics/build.h"
 #include "physics/rider.h"
 #include "physics/world.h"
 #include "race/demo.h"
 #include "race/history.h"
-#include "net/client.h"
 #include "race/track.h"
 #include "support/gl_fixture.h"
 #include "support/testing.h"

@@ -1,6 +1,6 @@
 // The track's fog reaches OpenGL when the lighting file is read with the
 // game's window open.
-#include "app/main_loop.h"
+#include "core/main_loop.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "race/lighting.h"

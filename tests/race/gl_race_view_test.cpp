@@ -1,11 +1,11 @@
 // The start of a race on the sample track as the world drawing shows it:
 // the field behind the start gates, the gates down after the drop, the
 // trackside objects and flaggers. Saved as build/render_frames/race_*.png.
-#include "app/main_loop.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
 #include "race/race_restart.h"
-#include "race/race_state.h"
 #include "race/race_step.h"
 #include "race/track.h"
 #include "render/scene_fixture.h"
@@ -44,7 +44,7 @@ struct RaceView : SceneGl {
     look(eye, target, 75);
     float R[9];
     camera_look_at(eye, target, R);
-    world_draw(eye, R, 75, -1);
+    world_draw(eye, R, 75, -1, view_settings_current());
     std::vector<uint8_t> px = save(name);
     EXPECT_GT(share(covered(px)), 0.5f) << name;
   }
@@ -90,7 +90,7 @@ TEST_F(RaceView, PastTheGroundsEdgeEveryPixelIsDrawnAfresh) {
     camera_look_at(v.eye, v.target, R);
     glClearColor(1, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    world_draw(v.eye, R, 75, -1);
+    world_draw(v.eye, R, 75, -1, view_settings_current());
     std::vector<uint8_t> px = save(v.name);
     size_t magenta = 0;
     for (size_t i = 0; i < px.size(); i += 3) magenta += px[i] == 255 && px[i + 1] == 0 && px[i + 2] == 255;
@@ -124,7 +124,7 @@ TEST_F(RaceView, TheDecalsCountIsWhatTheFrameComposedIntoGroundTextures) {
   camera_look_at(eye, target, R);
   int composing = 0, idle = 0;
   for (int frame = 0; frame < 400 && !idle; frame++) {
-    world_draw(eye, R, 75, -1);
+    world_draw(eye, R, 75, -1, view_settings_current());
     ASSERT_EQ(render_stats.decals, t->ground_quad_count) << frame;
     if (render_stats.decals > 0) composing++;
     else if (composing) idle = 1;

@@ -7,6 +7,7 @@
 #include "physics/build.h"
 #include "physics/place.h"
 #include "physics/rider.h"
+#include "platform/vector.h"
 #include "race/classify.h"
 #include "race/laps.h"
 #include "race/track_fixture.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "race/cameras.h"
 #include "race/lighting.h"
+#include "race/track_cameras.h"
 #include "race/track_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "race/race_fixture.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "net/client.h"
 #include "sound/engine_synth.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "files/paths.h"
 #include "physics/place.h"
 #include "physics/setters.h"
@@ -18,8 +18,8 @@
 #include "race/replay_poses.h"
 #include "race/track.h"
 #include "support/testing.h"
-#include "tools/pack/gzip_write.h"
 #include "terrain/terrain.h"
+#include "tools/pack/gzip_write.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "files/index.h"
 #include "files/stream.h"
 #include "physics/rider.h"
+#include "platform/vector.h"
 #include "race/race_state.h"
 #include "race/track.h"
 #include "robots/roster.h"

@@ -6,8 +6,9 @@
 #include "physics/place.h"
 #include "physics/rider.h"
 #include "physics/shape.h"
-#include "race/track_fixture.h"
+#include "platform/vector.h"
 #include "race/statue_grid.h"
+#include "race/track_fixture.h"
 #include "race/track_objects.h"
 
 namespace {

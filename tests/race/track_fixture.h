@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/detail.h"
+#include "core/app_state.h"
+#include "core/detail.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "files/stream.h"
 #include "files/util.h"
-#include "platform/log.h"
 #include "net/client.h"
 #include "physics/roost.h"
 #include "physics/world.h"
+#include "platform/log.h"
+#include "platform/vector.h"
 #include "race/demo.h"
 #include "race/lighting.h"
 #include "race/race_restart.h"

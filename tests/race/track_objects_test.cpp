@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "files/stream.h"
+#include "gfx/gl_caps.h"
 #include "physics/shape.h"
 #include "race/track_fixture.h"
 #include "race/track_objects.h"
-#include "render/gl_caps.h"
 
 namespace {
 

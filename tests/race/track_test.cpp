@@ -5,9 +5,9 @@
 
 #include "files/ripemd160.h"
 #include "physics/shape.h"
-#include "race/cameras.h"
-#include "race/track_fixture.h"
 #include "race/statue_grid.h"
+#include "race/track_cameras.h"
+#include "race/track_fixture.h"
 #include "race/track_objects.h"
 #include "robots/lines.h"
 #include "terrain/deform.h"

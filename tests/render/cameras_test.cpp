@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "race/cameras.h"
-#include "render/vec3.h"
+#include "gfx/vec3.h"
+#include "race/track_cameras.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "assets/texture_anim.h"
 #include "net/client.h"
 #include "physics/rider.h"
+#include "platform/vector.h"
 #include "race/race_state.h"
 #include "race/track.h"
 #include "render/rider_draw.h"

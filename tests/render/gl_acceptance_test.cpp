@@ -20,23 +20,24 @@
 #include <vector>
 
 #include "app/chase_camera.h"
-#include "app/main_loop.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "physics/rider.h"
 #include "physics/setters.h"
-#include "race/cameras.h"
 #include "race/lighting.h"
 #include "race/race_restart.h"
-#include "race/race_state.h"
 #include "race/race_step.h"
 #include "race/track.h"
+#include "race/track_cameras.h"
 #include "render/camera_views.h"
 #include "render/cameras.h"
 #include "render/flares.h"
-#include "tests/render/scene_fixture.h"
 #include "terrain/terrain.h"
 #include "terrain/texture_cache.h"
+#include "tests/render/scene_fixture.h"
 #include "ui/fonts.h"
 #include "ui/settings.h"
+#include "ui/ticker.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ struct Acceptance : SceneGl {
   void all_views() {
     race();
     if (HasFatalFailure()) return;
-    auto bike = [](Acceptance* a) { bike_camera_view(rider_torso_body(a->rider(a->watched)), a->watched); };
+    auto bike = [](Acceptance* a) { bike_camera_view(rider_torso_body(a->rider(a->watched)), a->watched, view_settings_current()); };
     first_person_height_slider.value = 1;
     first_person_angle_slider.value = 20;
     hide_rider_choice.selected = 0;
@@ -241,7 +242,9 @@ struct Acceptance : SceneGl {
     vec3_store(seen, aim);
     camera_aim_update(&cameras[camera_selection], controls, aim, still, 1, 1);
     for (int k = 0; k < 128; k++) camera_aim_update(&cameras[camera_selection], controls, aim, still, 0, 1);
-    auto trackside = [](Acceptance*) { tv_camera_view(); };
+    auto trackside = [](Acceptance*) {
+      if (tv_camera_view(view_settings_current())) ticker_draw();
+    };
     px = view("trackside_ticker", trackside, 60);
     // The ticker's black band across the top rows.
     size_t dark = 0;
@@ -258,7 +261,7 @@ struct Acceptance : SceneGl {
     free_camera.yaw = std::atan2(at.x - free_camera.x, at.z - free_camera.z);
     free_camera.pitch = std::atan2(at.y - free_camera.y, std::hypot(at.x - free_camera.x, at.z - free_camera.z));
     free_camera.fov = 70;
-    auto free_view = [](Acceptance*) { tv_camera_view(); };
+    auto free_view = [](Acceptance*) { tv_camera_view(view_settings_current()); };
     px = view("free", free_view);
     rider_seen_where_projected("free", px, free_view);
 
@@ -277,7 +280,7 @@ struct Acceptance : SceneGl {
     key_from(at + ahead * 30 + side * 12 + Vec3{0, 4, 0}, race_state.tick - 64);
     key_from(at + ahead * 26 - side * 12 + Vec3{0, 4, 0}, race_state.tick + 64);
     keycam_mode = 1;
-    auto keyframe = [](Acceptance*) { tv_camera_view(); };
+    auto keyframe = [](Acceptance*) { tv_camera_view(view_settings_current()); };
     px = view("keyframe", keyframe);
     rider_seen_where_projected("keyframe", px, keyframe);
     keycam_mode = 0;
@@ -292,7 +295,7 @@ struct Acceptance : SceneGl {
       vec3_store(from, eye);
       vec3_store(from + normalise(sun + Vec3{0.1f, -0.12f, 0}), target);
       camera_look_at(eye, target, R);
-      world_draw(eye, R, 80, -1);
+      world_draw(eye, R, 80, -1, view_settings_current());
     };
     flare_pixel_reads = 0;
     view("sun_flare", sun_view);
@@ -327,7 +330,7 @@ struct Acceptance : SceneGl {
       vec3_store(from, eye);
       vec3_store(statue_at, target);
       camera_look_at(eye, target, rotation);
-      world_draw(eye, rotation, 60, -1);
+      world_draw(eye, rotation, 60, -1, view_settings_current());
     };
     view("sun_behind_statue", behind, -1);
     EXPECT_EQ(flare->visibility, 0);

@@ -1,8 +1,8 @@
 // The camera views on the driver: where each puts the listener's velocity
 // (the carrying body's on the bike, none from the trackside and free
 // cameras, unchanged by the key frames), the "--print-orientation" line of
-// every on-bike frame, and the free camera shown for a selection outside
-// the list.
+// every on-bike frame, the free camera shown for a selection outside the
+// list, and which views the running-order ticker goes over.
 #include "render/camera_views.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +12,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/options.h"
+#include "core/run_options.h"
 #include "physics/build.h"
 #include "physics/rider.h"
-#include "race/cameras.h"
+#include "platform/vector.h"
 #include "race/race_state.h"
 #include "race/track.h"
+#include "race/track_cameras.h"
 #include "render/limbs.h"
 #include "tests/render/scene_fixture.h"
+#include "ui/settings.h"
+#include "ui/ticker.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ struct ViewsGl : SceneGl {
 
 TEST_F(ViewsGl, ListenerVelocityPerView) {
   for (float& v : sound_listener.velocity) v = 99;
-  bike_camera_view(rider_torso_body(rider), 0);
+  bike_camera_view(rider_torso_body(rider), 0, view_settings_current());
   EXPECT_FLOAT_EQ(velocity_seen[0], 3);
   EXPECT_FLOAT_EQ(velocity_seen[2], 20);
   // The on-bike eye on the torso.
@@ -69,7 +72,7 @@ TEST_F(ViewsGl, ListenerVelocityPerView) {
 
   camera_selection = -1;
   free_camera = TrackCamera{-12, 4, -10, 0.8f, 0, 0, 0, 70, 0};
-  tv_camera_view();
+  EXPECT_EQ(tv_camera_view(view_settings_current()), 0);  // no ticker over the free camera
   for (float v : velocity_seen) EXPECT_EQ(v, 0);
   EXPECT_FLOAT_EQ(sound_listener.position[0], -12);
 
@@ -78,7 +81,7 @@ TEST_F(ViewsGl, ListenerVelocityPerView) {
   camera_key_add(&key);
   keycam_mode = 1;
   for (float& v : sound_listener.velocity) v = 42;
-  tv_camera_view();
+  EXPECT_EQ(tv_camera_view(view_settings_current()), 0);  // nor over the key frames
   for (float v : velocity_seen) EXPECT_EQ(v, 42);
   EXPECT_FLOAT_EQ(sound_listener.position[2], 7);
 }
@@ -90,10 +93,12 @@ TEST_F(ViewsGl, SelectionOutsideTheListShowsTheFreeCamera) {
   zent_vector_append(&track.cameras, &c);
   free_camera = TrackCamera{-12, 4, -10, 0.8f, 0, 0, 0, 70, 0};
   camera_selection = 0;
-  tv_camera_view();
+  EXPECT_EQ(tv_camera_view(view_settings_current()), 1);
+  ticker_draw();
   EXPECT_FLOAT_EQ(sound_listener.position[0], 30);
   camera_selection = 4;
-  tv_camera_view();
+  EXPECT_EQ(tv_camera_view(view_settings_current()), 1);
+  ticker_draw();
   EXPECT_FLOAT_EQ(sound_listener.position[0], -12);
   save("view_free_with_ticker.png");
   zent_vector_free(&track.cameras);
@@ -109,7 +114,7 @@ TEST_F(ViewsGl, PrintOrientationWritesALinePerOnBikeFrame) {
   dup2(fileno(out), 1);
   for (int frame = 0; frame < 3; frame++) {
     race_state.tick = frame * 2;
-    bike_camera_view(rider_torso_body(rider), 0);
+    bike_camera_view(rider_torso_body(rider), 0, view_settings_current());
   }
   fflush(stdout);
   dup2(saved, 1);

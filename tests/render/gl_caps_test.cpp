@@ -1,4 +1,4 @@
-#include "render/gl_caps.h"
+#include "gfx/gl_caps.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "render/shader.h"
+#include "gfx/shader.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -6,8 +6,9 @@
 
 #include "physics/rider.h"
 #include "render/cameras.h"
-#include "render/world.h"
+#include "render/world_draw.h"
 #include "tests/render/scene_fixture.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct Determinism : SceneGl {
         float eye[3] = {float(p[0]) + 8, float(p[1]) + 4, float(p[2]) + 8};
         float at[3] = {float(p[0]), float(p[1]), float(p[2])}, R[9];
         camera_look_at(eye, at, R);
-        world_draw(eye, R, 90, tick / every % 2 ? 0 : -1);
+        world_draw(eye, R, 90, tick / every % 2 ? 0 : -1, view_settings_current());
       }
     });
     unsigned long long digest = 1469598103934665603ull;

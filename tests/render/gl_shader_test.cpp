@@ -9,10 +9,10 @@
 #include <array>
 #include <string>
 
+#include "gfx/gl_caps.h"
+#include "gfx/shader.h"
+#include "gfx/stats.h"
 #include "platform/window.h"
-#include "render/gl_caps.h"
-#include "render/shader.h"
-#include "render/stats.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "render/world.h"
+#include "render/world_draw.h"
 
 namespace {
 

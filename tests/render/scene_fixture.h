@@ -14,21 +14,21 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/app_state.h"
 #include "assets/image_files.h"
 #include "assets/model_cache.h"
+#include "core/app_state.h"
 #include "files/index.h"
 #include "files/paths.h"
+#include "gfx/gl_caps.h"
+#include "gfx/listener.h"
+#include "gfx/shader.h"
+#include "gfx/stats.h"
 #include "physics/world.h"
 #include "race/lighting.h"
 #include "render/cameras.h"
-#include "render/gl_caps.h"
-#include "render/listener.h"
 #include "render/flares.h"
 #include "render/projection.h"
-#include "render/shader.h"
-#include "render/stats.h"
-#include "render/world.h"
+#include "render/world_draw.h"
 #include "support/gl_fixture.h"
 #include "support/physics_harness.h"
 

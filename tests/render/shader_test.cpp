@@ -1,9 +1,9 @@
-#include "render/shader.h"
+#include "gfx/shader.h"
 
 #include <gtest/gtest.h>
 
-#include "render/gl_caps.h"
-#include "render/stats.h"
+#include "gfx/gl_caps.h"
+#include "gfx/stats.h"
 
 namespace {
 

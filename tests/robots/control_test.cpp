@@ -4,10 +4,11 @@
 
 #include <cmath>
 
+#include "core/race_state.h"
 #include "files/util.h"
 #include "physics/place.h"
 #include "physics/rider.h"
-#include "race/race_state.h"
+#include "platform/vector.h"
 #include "robots/driver.h"
 #include "robots/robots_fixture.h"
 #include "support/physics_harness.h"

@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-#include "app/detail.h"
+#include "core/detail.h"
 #include "files/util.h"
+#include "platform/vector.h"
 #include "race/laps.h"
 #include "race/track.h"
 #include "robots/robots_fixture.h"

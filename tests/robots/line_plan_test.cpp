@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/detail.h"
+#include "core/detail.h"
 #include "robots/robots_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "robots/lines.h"
 #include "robots/robots_fixture.h"
 

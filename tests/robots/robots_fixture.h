@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "robots/lines.h"
+#include "core/race_state.h"
 #include "physics/place.h"
 #include "physics/rider.h"
-#include "race/race_state.h"
+#include "platform/vector.h"
+#include "robots/lines.h"
 #include "support/physics_harness.h"
 #include "support/testing.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/detail.h"
+#include "core/detail.h"
 #include "files/stream.h"
 #include "physics/catalogue.h"
 #include "physics/rider.h"

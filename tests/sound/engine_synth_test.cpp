@@ -7,17 +7,17 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "core/main_loop.h"
 #include "files/index.h"
 #include "files/paths.h"
+#include "gfx/listener.h"
 #include "physics/engine.h"
 #include "physics/setters.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/mixer.h"
-#include "render/listener.h"
-#include "support/physics_harness.h"
 #include "sound_fixture.h"
+#include "support/physics_harness.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "assets/textures.h"
+#include "gfx/gl_caps.h"
 #include "platform/log.h"
 #include "platform/window.h"
-#include "render/gl_caps.h"
 #include "support/testing.h"
 
 struct GlAssetsTest : ::testing::Test {

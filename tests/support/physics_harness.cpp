@@ -19,6 +19,7 @@
 #include "physics/step.h"
 #include "physics/wheel_ground.h"
 #include "physics/world.h"
+#include "race/race_state.h"
 #include "support/testing.h"
 #include "terrain/ground_assets.h"
 #include "terrain/terrain.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/race_state.h"
 #include "physics/rider.h"
-#include "race/race_state.h"
 
 struct Shape;
 struct Terrain;

@@ -1,5 +1,5 @@
 // A loopback race server for the tests of the network client and for the
-// runs of the real game (tools/race_server): one UDP socket on 127.0.0.1 at
+// runs of the real game (tests/tools/race_server): one UDP socket on 127.0.0.1 at
 // a port the system picks, replying from that socket to one client. It is
 // written from what a client expects of a server:
 //   connecting: hello (13 bytes, protocol 23) answered with the slot, the

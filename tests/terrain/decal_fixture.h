@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/vector.h"
 #include "terrain/decals.h"
 #include "terrain/ground_fixture.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/vector.h"
 #include "terrain/decal_fixture.h"
 
 namespace {

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/detail.h"
 #include "assets/mipchain.h"
 #include "assets/png_codec.h"
+#include "core/detail.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "files/util.h"
+#include "platform/log.h"
+#include "platform/vector.h"
 #include "race/lighting.h"
 #include "support/testing.h"
 #include "terrain/decals.h"

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_loop.h"
-#include "app/options.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "core/run_options.h"
 #include "files/util.h"
 #include "net/client.h"
 #include "net/reliable.h"
 #include "net/upload.h"
 #include "physics/rider.h"
-#include "race/cameras.h"
 #include "race/demo.h"
 #include "race/race_restart.h"
 #include "race/race_state.h"
+#include "race/track_cameras.h"
 #include "render/cameras.h"
 #include "support/temp_home.h"
 #include "ui/bindings.h"

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "platform/devices.h"
+#include "platform/mutex.h"
 #include "platform/window.h"
 #include "ui/menu_fixture.h"
 

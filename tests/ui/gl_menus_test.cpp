@@ -8,11 +8,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/main_loop.h"
 #include "assets/textures.h"
+#include "core/main_loop.h"
+#include "core/race_state.h"
 #include "physics/rider.h"
 #include "race/race_restart.h"
-#include "race/race_state.h"
 #include "race/race_step.h"
 #include "race/track.h"
 #include "render/camera_views.h"
@@ -83,7 +83,7 @@ struct UiFrames : SceneGl {
   void frame() {
     projection_setup(float(width), float(height), float(fov_slider.value));
     if (race_state.riders[app_state.watched_slot]) {
-      bike_camera_view(rider_torso_body(race_state.riders[app_state.watched_slot]), app_state.watched_slot);
+      bike_camera_view(rider_torso_body(race_state.riders[app_state.watched_slot]), app_state.watched_slot, view_settings_current());
       hud_race_overlay(app_state.watched_slot);
     } else {
       splash_draw("");

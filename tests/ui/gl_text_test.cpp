@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "assets/image_files.h"
+#include "core/app_state.h"
 #include "files/index.h"
 #include "files/paths.h"
 #include "support/gl_fixture.h"

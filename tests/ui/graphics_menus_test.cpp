@@ -2,8 +2,8 @@
 #include "ui/graphics_menus.h"
 
 #include "assets/model_cache.h"
+#include "gfx/gl_caps.h"
 #include "physics/world.h"
-#include "render/gl_caps.h"
 #include "ui/graphics_presets.h"
 #include "ui/menu_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "gui_recorder.h"
 #include "ui/widget_draw.h"
 

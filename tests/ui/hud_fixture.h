@@ -9,12 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "physics/place.h"
 #include "physics/rider.h"
 #include "race/race_state.h"
 #include "race/track.h"
 #include "render/projection.h"
-#include "physics/place.h"
 #include "support/physics_harness.h"
 #include "terrain/terrain.h"
 #include "ui/bike_setup.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/loop_hooks.h"
-#include "app/main_loop.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
 #include "render/projection.h"
 #include "ui/bike_setup.h"
 #include "ui/bindings.h"

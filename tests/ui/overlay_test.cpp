@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/frame_timing.h"
-#include "app/main_loop.h"
-#include "app/options.h"
+#include "core/main_loop.h"
+#include "core/run_options.h"
 #include "files/util.h"
+#include "gfx/stats.h"
 #include "net/client.h"
 #include "platform/log.h"
-#include "render/stats.h"
 #include "support/testing.h"
 #include "ui/hud_fixture.h"
 

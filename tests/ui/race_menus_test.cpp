@@ -1,7 +1,7 @@
 // The paged chooser, New Race, Playback Race and Time Trial.
 #include "ui/race_menus.h"
 
-#include "app/options.h"
+#include "core/run_options.h"
 #include "files/util.h"
 #include "race/ghosting.h"
 #include "ui/chooser.h"

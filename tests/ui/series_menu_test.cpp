@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/loop_hooks.h"
+#include "core/app_state.h"
+#include "core/race_state.h"
 #include "files/util.h"
-#include "race/ghosting.h"
 #include "gui_recorder.h"
-#include "race/race_state.h"
+#include "platform/vector.h"
+#include "race/ghosting.h"
 #include "race/series.h"
 #include "render/projection.h"
 #include "ui/bindings.h"
 #include "ui/menu_state.h"
 #include "ui/menus.h"
-#include "ui/widgets.h"
 #include "ui/settings.h"
+#include "ui/widgets.h"
 
 namespace {
 

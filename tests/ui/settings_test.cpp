@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/util.h"
+#include "race/demo.h"
 #include "settings_fixture.h"
 #include "ui/bindings.h"
 #include "ui/graphics_presets.h"

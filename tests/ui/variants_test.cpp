@@ -12,6 +12,7 @@
 #include "files/index.h"
 #include "files/paths.h"
 #include "physics/catalogue.h"
+#include "platform/vector.h"
 #include "support/testing.h"
 #include "ui/widgets.h"
 

@@ -1,0 +1,3 @@
+#include "gfx/stats.h"
+
+RenderStats render_stats = {};

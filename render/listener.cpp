@@ -1,3 +1,0 @@
-#include "render/listener.h"
-
-SoundListener sound_listener = {{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};

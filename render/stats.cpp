@@ -1,3 +1,0 @@
-#include "render/stats.h"
-
-RenderStats render_stats = {};

@@ -1,0 +1,3 @@
+#include "ui/menu_actions.h"
+
+MenuActions menu_actions = {};
