@@ -22,17 +22,27 @@ namespace {
 constexpr int TICKS = 1024;  // 8 s of riding per run
 constexpr int WARM_UP = 128;
 
+// The sample track's start line, where every benchmark here rides.
+struct StartLine {
+  float x, z, heading, ax, az;
+};
+
+// False, with the benchmark skipped, when the sample track did not load.
+bool start_line_found(benchmark::State& state, PhysicsHarness& harness, StartLine* line) {
+  if (harness.loaded && harness.start_line(&line->x, &line->z, &line->heading, &line->ax, &line->az)) return true;
+  state.SkipWithError("the sample track did not load");
+  return false;
+}
+
 void riders(benchmark::State& state) {
   int count = (int)state.range(0);
   bool bunched = state.range(1) != 0;
   game_hooks_install();
   PhysicsHarness harness("@quarnridge");
-  float gate_x, gate_z, heading, ax, az;
-  if (!harness.loaded || !harness.start_line(&gate_x, &gate_z, &heading, &ax, &az)) {
-    state.SkipWithError("the sample track did not load");
-    return;
-  }
-  std::vector<BenchRider> field = bench_field(count, bunched, gate_x, gate_z, heading, ax, az, harness.terrain->world_size);
+  StartLine line;
+  if (!start_line_found(state, harness, &line)) return;
+  const float gate_x = line.x, gate_z = line.z, heading = line.heading;
+  std::vector<BenchRider> field = bench_field(count, bunched, gate_x, gate_z, heading, line.ax, line.az, harness.terrain->world_size);
   for (int i = 0; i < count; i++) {
     const BenchRider& b = field[i];
     Rider* r = harness.add_rider(i, b.bike, b.x, b.z, b.heading);
@@ -77,11 +87,9 @@ void wheel_contact(benchmark::State& state) {
   int pose = (int)state.range(0);
   game_hooks_install();
   PhysicsHarness harness("@quarnridge");
-  float gate_x, gate_z, heading, ax, az;
-  if (!harness.loaded || !harness.start_line(&gate_x, &gate_z, &heading, &ax, &az)) {
-    state.SkipWithError("the sample track did not load");
-    return;
-  }
+  StartLine line;
+  if (!start_line_found(state, harness, &line)) return;
+  const float gate_x = line.x, gate_z = line.z, heading = line.heading;
   Rider* rider = harness.add_rider(0, "crf450(2013)", gate_x, gate_z, heading);
   WheelContact* wheel = &rider->wheel[0];
   float forward[3] = {-std::sin(heading), 0, -std::cos(heading)};
