@@ -39,12 +39,15 @@ void rider_rescue(Rider* rider) {
   } else {
     x = z = track_terrain()->world_size / 2;
   }
-  // Placing starts the rider afresh; its timing stays as it was.
+  // Placing starts the rider afresh; its timing stays as it was, and a
+  // robot stays the robot it was, riding on along its line.
   int gates = rider->gates_passed, times = rider->gate_times.count, finished = rider->finished;
+  RobotState robot = rider->robot;
   rider_lift_place(rider, x, z, angle);
   rider->gates_passed = gates;
   rider->gate_times.count = times;
   rider->finished = finished;
+  if (robot.personality != 0) rider->robot = robot;
   joints_release(rider);
   console_printf("Rider %s put back on the track: its bike held an impossible pose, speed or force", rider->number);
 }

@@ -79,12 +79,15 @@ TEST_F(RiderRescue, ARiderTheWorldStepCannotTakeIsPutBackAtItsLastGate) {
 }
 
 // Off a track without timing gates, the middle of the ground; a rider that
-// has passed no gate goes to the first one.
+// has passed no gate goes to the first one, and a robot stays a robot.
 TEST_F(RiderRescue, WithoutAGatePassedTheFirstGateAndWithoutGatesTheMiddle) {
   Rider* rider = race_state.riders[0];
+  int personality = rider->robot.personality;
+  ASSERT_NE(personality, 0);
   rider_truncate_gates(rider, 0);
   rider_rescue(rider);
   EXPECT_LT(horizontal_distance(rider->body[BODY_FRAME], lap_gate(0)), 5);
+  EXPECT_EQ(rider->robot.personality, personality) << "a robot put back is still a robot";
   int gates = track.timing_gate_count;
   track.timing_gate_count = 0;
   rider_rescue(rider);
