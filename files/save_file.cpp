@@ -61,10 +61,7 @@ int save_file_failed(SaveFile* f) {
 }  // namespace
 
 int save_file_close(SaveFile* f) {
-  // A formatted write that failed on the way leaves the error flag even when
-  // the last flush succeeds; a close can still fail to put the last bytes.
-  if (stream_flush(f->stream) != 0 || ferror(f->stream->file)) f->ok = 0;
-  if (stream_close(f->stream) != 0) f->ok = 0;
+  f->ok = stream_close_written(f->stream, f->temporary, f->ok);
   f->stream = nullptr;
   return f->ok ? 1 : save_file_failed(f);
 }
