@@ -137,19 +137,20 @@ const ZentDisplayMode* zent_display_modes() {
   return display_modes;
 }
 
-int zent_desktop_size(int* width, int* height) {
+namespace {
+
+// The 640 x 480 default, then what the reader finds with the video started.
+int display_size_read(int (*read)(int*, int*), int* width, int* height) {
   *width = 640;
   *height = 480;
   if (!zent_video_start()) return 0;
-  int known = desktop_size_read(width, height);
+  int known = read(width, height);
   zent_video_stop();
   return known;
 }
 
-int zent_displays_span(int* width, int* height) {
-  *width = 640;
-  *height = 480;
-  if (!zent_video_start()) return 0;
+// The box around every display's bounds; 0 with no display read.
+int displays_span_read(int* width, int* height) {
   int known = 0;
   SDL_Rect span = {0, 0, 0, 0};
   for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; i++) {
@@ -161,13 +162,18 @@ int zent_displays_span(int* width, int* height) {
       span = bounds;
     known = 1;
   }
-  zent_video_stop();
   if (known) {
     *width = span.w;
     *height = span.h;
   }
   return known;
 }
+
+}  // namespace
+
+int zent_desktop_size(int* width, int* height) { return display_size_read(desktop_size_read, width, height); }
+
+int zent_displays_span(int* width, int* height) { return display_size_read(displays_span_read, width, height); }
 
 void zent_display_mode_choose(const ZentDisplayMode* modes, int width, int height, int desktop_width,
                               int desktop_height, int* chosen_width, int* chosen_height) {
