@@ -125,8 +125,11 @@ struct PrivateDisplay {
       dup2(none, 1);
       dup2(none, 2);
       std::string fd = std::to_string(fds[1]);
+      // -noreset: a server that starts over when its last client leaves
+      // turns away the clients that come meanwhile, such as the game right
+      // after the readiness probe below.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
